@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in this build tree's own prefix, so that
+# runs do not depend on the user's prefix and nothing prompts or downloads.
+set -e
+prefix="@GAUGE_WINE_PREFIX@"
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+if [ ! -f "$prefix/system.reg" ]; then
+    # The first run creates the prefix; parallel first runs wait for it.
+    (
+        flock 9
+        if [ ! -f "$prefix/system.reg" ]; then
+            wineboot -i >/dev/null 2>&1 || true
+            wineserver -w || true
+        fi
+    ) 9>"$prefix.lock"
+fi
+exec wine "$@"
