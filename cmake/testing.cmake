@@ -20,12 +20,6 @@ if(WIN32)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 endif()
 
-# The path a Windows program under Wine uses for a file of this machine.
-function(wine_path out unix_path)
-    string(REPLACE "/" "\\\\" p "${unix_path}")
-    set(${out} "Z:${p}" PARENT_SCOPE)
-endfunction()
-
 function(gauge_test)
     cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -39,4 +33,17 @@ function(gauge_test)
     else()
         gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
     endif()
+endfunction()
+
+# gauge_module_paths(target): gives a win32 test program the Wine paths of
+# the built modules as QELMORA_GAU and TOVIK_GAU, and builds them first.
+function(gauge_module_paths target)
+    foreach(module qelmora tovik)
+        if(TARGET ${module})
+            string(TOUPPER ${module} upper)
+            target_compile_definitions(${target} PRIVATE
+                ${upper}_GAU="Z:$<TARGET_FILE:${module}>")
+            add_dependencies(${target} ${module})
+        endif()
+    endforeach()
 endfunction()
