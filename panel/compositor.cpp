@@ -1,0 +1,163 @@
+// compositor.cpp - element drawing by kind, bilinear sampling, masks, texts.
+#include "panel/compositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/element.h"
+#include "panel/scene.h"
+
+namespace {
+
+constexpr uint32_t kMaskWindow = 0x010101;
+
+struct Rect {
+    int x0, y0, x1, y1;
+};
+
+Rect clip(Rect r, const Picture& frame) {
+    return Rect{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, frame.width), std::min(r.y1, frame.height)};
+}
+
+// The gauge rectangle that the picture can cover under the map.
+Rect covered(const Picture& picture, const GaugeToPicture& map) {
+    // Invert the map to send the picture's corners to the gauge.
+    const double det = map.xx * map.yy - map.xy * map.yx;
+    if (det == 0 || !std::isfinite(det)) return Rect{0, 0, 0, 0};
+    double lo_x = 1e18, lo_y = 1e18, hi_x = -1e18, hi_y = -1e18;
+    const double corners[4][2] = {{0, 0}, {double(picture.width), 0}, {0, double(picture.height)},
+                                  {double(picture.width), double(picture.height)}};
+    for (const auto& c : corners) {
+        const double px = c[0] - map.x0, py = c[1] - map.y0;
+        const double gx = (map.yy * px - map.xy * py) / det;
+        const double gy = (-map.yx * px + map.xx * py) / det;
+        lo_x = std::min(lo_x, gx);
+        lo_y = std::min(lo_y, gy);
+        hi_x = std::max(hi_x, gx);
+        hi_y = std::max(hi_y, gy);
+    }
+    if (!(hi_x > lo_x) || !(hi_y > lo_y) || lo_x < -1e7 || lo_y < -1e7 || hi_x > 1e7 || hi_y > 1e7)
+        return Rect{0, 0, 0, 0};
+    return Rect{static_cast<int>(std::floor(lo_x)) - 1, static_cast<int>(std::floor(lo_y)) - 1,
+                static_cast<int>(std::ceil(hi_x)) + 1, static_cast<int>(std::ceil(hi_y)) + 1};
+}
+
+uint32_t texel(const Picture& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return 0;
+    return p.at(x, y);
+}
+
+// Bilinear sample at picture point (px, py) with black as transparent:
+// premultiplied colour sums and the covered fraction.
+bool sample(const Picture& p, double px, double py, double rgb_out[3], double* alpha) {
+    const double fx = px - 0.5, fy = py - 0.5;
+    const double ix = std::floor(fx), iy = std::floor(fy);
+    if (ix < -2 || iy < -2 || ix > p.width + 1 || iy > p.height + 1) return false;
+    const int x = static_cast<int>(ix), y = static_cast<int>(iy);
+    const double wx = fx - ix, wy = fy - iy;
+    const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+    const uint32_t taps[4] = {texel(p, x, y), texel(p, x + 1, y), texel(p, x, y + 1), texel(p, x + 1, y + 1)};
+    double r = 0, g = 0, b = 0, a = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (taps[i] == 0 || weights[i] == 0) continue;
+        r += weights[i] * red_of(taps[i]);
+        g += weights[i] * green_of(taps[i]);
+        b += weights[i] * blue_of(taps[i]);
+        a += weights[i];
+    }
+    if (a <= 1e-9) return false;
+    rgb_out[0] = r;
+    rgb_out[1] = g;
+    rgb_out[2] = b;
+    *alpha = a;
+    return true;
+}
+
+int channel(double over, double under, double alpha) {
+    const double v = over + under * (1 - alpha);
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
+}
+
+void blend(uint32_t* dst, const double rgb_in[3], double alpha) {
+    if (alpha >= 1 - 1e-9) {
+        *dst = rgb(channel(rgb_in[0], 0, 1), channel(rgb_in[1], 0, 1), channel(rgb_in[2], 0, 1));
+        return;
+    }
+    *dst = rgb(channel(rgb_in[0], red_of(*dst), alpha), channel(rgb_in[1], green_of(*dst), alpha),
+               channel(rgb_in[2], blue_of(*dst), alpha));
+}
+
+}  // namespace
+
+void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
+                 Picture* frame) {
+    Rect r = mask ? Rect{mask_x, mask_y, mask_x + mask->width, mask_y + mask->height} : covered(picture, map);
+    r = clip(r, *frame);
+    for (int gy = r.y0; gy < r.y1; ++gy) {
+        for (int gx = r.x0; gx < r.x1; ++gx) {
+            uint32_t* dst = &frame->at(gx, gy);
+            if (mask) {
+                const uint32_t m = mask->at(gx - mask_x, gy - mask_y);
+                if (m == 0) continue;
+                if (m != kMaskWindow) {
+                    *dst = m;
+                    continue;
+                }
+            }
+            double px, py, colour[3], alpha;
+            map.apply(gx + 0.5, gy + 0.5, &px, &py);
+            if (sample(picture, px, py, colour, &alpha)) blend(dst, colour, alpha);
+        }
+    }
+}
+
+void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* frame) {
+    const Rect r = clip(Rect{x, y, x + text.width, y + text.height}, *frame);
+    const double c[3] = {double(red_of(colour)), double(green_of(colour)), double(blue_of(colour))};
+    for (int gy = r.y0; gy < r.y1; ++gy) {
+        for (int gx = r.x0; gx < r.x1; ++gx) {
+            const uint8_t a = text.alpha[static_cast<size_t>(gy - y) * text.width + (gx - x)];
+            if (a == 0) continue;
+            const double alpha = a / 255.0;
+            const double over[3] = {c[0] * alpha, c[1] * alpha, c[2] * alpha};
+            blend(&frame->at(gx, gy), over, alpha);
+        }
+    }
+}
+
+void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
+    switch (e.kind) {
+        case StaticImage:
+        case Icon:  // an icon of one picture always shows that picture
+            draw_mapped(*e.picture, place_at(e.position.x, e.position.y), nullptr, 0, 0, frame);
+            break;
+        case Needle:
+            draw_mapped(*e.picture, place_needle(e.position, e.offset, f.value[0]), nullptr, 0, 0, frame);
+            break;
+        case Slider:
+            draw_mapped(*e.picture, place_slider(e, f.value[0], f.value[1]), nullptr, 0, 0, frame);
+            break;
+        case MovingImage:
+            draw_mapped(*e.picture, place_moving_image(e, f.value[0], f.value[1]), e.mask, e.position.x,
+                        e.position.y, frame);
+            break;
+        case Sprite:
+            draw_mapped(*e.picture, place_sprite(e, f.value[0], f.value[1], f.value[2]), e.mask, e.position.x,
+                        e.position.y, frame);
+            break;
+        case String:
+            if (f.text) draw_text(*f.text, e.text_colour, e.position.x, e.position.y, frame);
+            break;
+        default:
+            break;
+    }
+}
+
+void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const RenderOptions& options, Picture* frame) {
+    if (frame->width != plan.width || frame->height != plan.height) *frame = Picture(plan.width, plan.height);
+    std::fill(frame->pixels.begin(), frame->pixels.end(), 0u);
+    if (options.outside_view) draw_outside_view(snapshot.pitch, snapshot.bank, frame);
+    const size_t n = std::min(plan.elements.size(), snapshot.elements.size());
+    for (size_t i = 0; i < n; ++i)
+        if (snapshot.elements[i].visible) draw_element(plan.elements[i], snapshot.elements[i], frame);
+}
