@@ -14,7 +14,8 @@ namespace {
 // slot is zero (or not a number), shows it otherwise. Only the hidden flag changes.
 void follow_distance_visibility(Element& e) {
     const double distance = distance_readout.vars[0].value;
-    if (distance != 0.0)
+    const bool shown = distance < 0.0 || distance > 0.0;  // false for zero and NaN
+    if (shown)
         e.image_flags &= ~kHiddenFlag;
     else
         e.image_flags |= kHiddenFlag;
