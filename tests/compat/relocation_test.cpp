@@ -1,0 +1,196 @@
+// Both gauge modules loaded into one process while another DLL holds their
+// preferred base: the loader must move them, every pointer in their
+// records must then lie inside the moved image, and a frame of each must
+// give the same results as at home.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compat/element_view.h"
+#include "compat/pe_reader.h"
+#include "support/fake_host.h"
+#include "support/loaded_module.h"
+
+namespace {
+
+constexpr uintptr_t kPreferredBase = GAUGE_MODULE_IMAGE_BASE;
+
+// The address range a module occupies once loaded.
+struct ImageRange {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    bool contains(const void* p) const {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        return a >= begin && a < end;
+    }
+};
+
+uint32_t image_size_of(const char* path) {
+    std::vector<uint8_t> bytes;
+    PeImage image;
+    std::string error;
+    EXPECT_TRUE(read_file(path, bytes, error) && read_pe(bytes, image, error)) << error;
+    EXPECT_EQ(image.image_base, kPreferredBase) << path << " is not built for the shared preferred base";
+    return image.size_of_image;
+}
+
+ImageRange range_of(const LoadedModule& m, const char* path) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m.handle());
+    return {base, base + image_size_of(path)};
+}
+
+template <typename Fn>
+const void* address(Fn fn) {
+    return reinterpret_cast<const void*>(fn);
+}
+
+// Every pointer the host follows from Linkage lies inside the module image.
+void expect_records_inside(const LoadedModule& m, const ImageRange& r, const char* name) {
+    SCOPED_TRACE(name);
+    const ModuleLinkage* l = m.linkage();
+    EXPECT_TRUE(r.contains(l));
+    EXPECT_TRUE(r.contains(m.imports()));
+    EXPECT_TRUE(r.contains(address(l->module_init)));
+    EXPECT_TRUE(r.contains(address(l->module_deinit)));
+    const GaugeDescriptor* g = l->gauges[0];
+    ASSERT_TRUE(r.contains(g));
+    EXPECT_EQ(l->gauges[1], nullptr);
+    EXPECT_TRUE(r.contains(g->name));
+    EXPECT_TRUE(r.contains(g->element_list));
+    const StandardRoutines& s = g->routines;
+    for (const void* routine : {address(s.routine1), address(s.routine2), address(s.routine3), address(s.routine4),
+                                address(s.routine5), address(s.routine6), address(s.routine7)})
+        EXPECT_TRUE(r.contains(routine));
+    if (g->gauge_callback) EXPECT_TRUE(r.contains(address(g->gauge_callback)));
+    for (const MouseArea* a = g->mouse_areas; a && a->kind != MouseListEnd; ++a)
+        if (a->handler) EXPECT_TRUE(r.contains(address(a->handler)));
+
+    const std::vector<Element*> chain = element_chain(g);
+    ASSERT_FALSE(chain.empty());
+    for (size_t i = 0; i < chain.size(); ++i) {
+        Element* e = chain[i];
+        EXPECT_TRUE(r.contains(e)) << "element " << i;
+        EXPECT_EQ(e->gauge, g) << "element " << i;
+        if (e->next_elements) EXPECT_TRUE(r.contains(e->next_elements)) << "element " << i;
+        const ElementView v = view_of(e, g->version);
+        EXPECT_TRUE(v.known) << "element " << i;
+        for (int c = 0; c < v.var_count; ++c)
+            if (v.var_callbacks[c]) EXPECT_TRUE(r.contains(address(v.var_callbacks[c]))) << "element " << i;
+        if (v.string_callback) EXPECT_TRUE(r.contains(address(v.string_callback))) << "element " << i;
+        for (int c = 0; c < v.value_callback_count; ++c)
+            if (v.value_callbacks[c]) EXPECT_TRUE(r.contains(address(v.value_callbacks[c]))) << "element " << i;
+    }
+}
+
+bool hidden(const Element* e) { return (e->image_flags & kHiddenFlag) != 0; }
+
+// HUD: a frame in the load-time mode 0 shows only the background; after a
+// click on the mode area, mode 1 shows the full display.
+void run_hud_frames(LoadedModule& hud, const ImageRange& r) {
+    SCOPED_TRACE("qelmora");
+    FakeHost& host = FakeHost::get();
+    host.reset();
+    hud.install(host);
+    host.set(0x4E, 2.0);  // pitch, inside the horizon heading scale's band
+    GaugeDescriptor* g = hud.gauge();
+    g->gauge_callback(g, kServiceUpdate, 0);
+
+    ASSERT_EQ(host.count(host_slot::LookupVar), 21);
+    for (const HostCall& c : host.calls)
+        EXPECT_TRUE(r.contains(reinterpret_cast<const void*>(c.args[0]))) << "looked up a variable outside the image";
+    EXPECT_EQ(host.unexpected_calls(), 0);
+    const std::vector<Element*> chain = element_chain(g);
+    ASSERT_EQ(chain.size(), 51u);
+    EXPECT_FALSE(hidden(chain[0]));
+    for (size_t i = 1; i < chain.size(); ++i) EXPECT_TRUE(hidden(chain[i])) << "mode 0, element " << i;
+
+    const MouseArea& mode_area = g->mouse_areas[1];
+    ASSERT_NE(mode_area.handler, nullptr);
+    EXPECT_EQ(mode_area.handler(nullptr, mode_area.event_flags), 1u);
+    g->gauge_callback(g, kServiceUpdate, 0);
+    for (size_t shown : {0, 1, 22, 29, 31}) EXPECT_FALSE(hidden(chain[shown])) << "mode 1, element " << shown;
+    for (size_t not_shown : {42, 43, 47}) EXPECT_TRUE(hidden(chain[not_shown])) << "mode 1, element " << not_shown;
+}
+
+// GPS: the needle and distance callbacks, and the mouse list that standard
+// routine 2 hands to the host.
+void run_gps_frame(LoadedModule& gps, const ImageRange& r) {
+    SCOPED_TRACE("tovik");
+    FakeHost& host = FakeHost::get();
+    host.reset();
+    gps.install(host);
+    GaugeDescriptor* g = gps.gauge();
+    const std::vector<Element*> chain = element_chain(g);
+    ASSERT_EQ(chain.size(), 4u);
+    auto* needle = element_as<NeedleElement610>(chain[1]);
+    auto* readout = element_as<StringElement610>(chain[2]);
+    char text[8] = "xxxxxxx";
+    readout->text = text;
+
+    struct Case {
+        double bearing, heading, distance_nm;
+        double needle;
+        const char* text;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {10.0, 350.0, 25.5, 20.0, "  25", false},
+        {350.0, 10.0, 3.21, 340.0, " 3.2", false},
+        {90.0, 90.0, 0.0, 0.0, " 0.0", true},
+    };
+    for (const Case& c : cases) {
+        host.set(0x56, c.heading);  // reference heading
+        needle->var.value = c.bearing;
+        readout->vars[0].value = c.distance_nm * 1852.17592592593;
+        host.calls.clear();
+        EXPECT_EQ(needle->var_callback(&needle->var), c.needle) << c.bearing << " " << c.heading;
+        ASSERT_EQ(host.count(host_slot::LookupVar), 1);
+        EXPECT_TRUE(r.contains(reinterpret_cast<const void*>(host.calls[0].args[0])));
+        EXPECT_DOUBLE_EQ(readout->string_callback(readout->vars[0].value), c.distance_nm);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(hidden(chain[1]), c.hidden);
+        EXPECT_EQ(hidden(chain[2]), c.hidden);
+    }
+
+    host.calls.clear();
+    g->routines.routine2(7);
+    ASSERT_EQ(host.count(host_slot::MouseListPrepare), 1);
+    for (const HostCall& c : host.calls) {
+        if (c.slot != host_slot::MouseListPrepare && c.slot != host_slot::MouseListAttach) continue;
+        EXPECT_TRUE(r.contains(reinterpret_cast<const void*>(c.args[0]))) << "mouse list outside the image";
+        EXPECT_EQ(c.args[1], reinterpret_cast<uintptr_t>(g));
+    }
+    EXPECT_EQ(host.unexpected_calls(), 0);
+}
+
+TEST(Relocation, BothModulesWorkAwayFromTheirPreferredBase) {
+    HMODULE blocker = LoadLibraryA(BASE_BLOCKER_DLL);
+    ASSERT_NE(blocker, nullptr) << "error " << GetLastError();
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(blocker), kPreferredBase)
+        << "the blocking DLL did not get the preferred base, so nothing would force a move";
+
+    LoadedModule hud(QELMORA_GAU);
+    LoadedModule gps(TOVIK_GAU);
+    ASSERT_TRUE(hud.ok()) << hud.error();
+    ASSERT_TRUE(gps.ok()) << gps.error();
+    const ImageRange hud_range = range_of(hud, QELMORA_GAU);
+    const ImageRange gps_range = range_of(gps, TOVIK_GAU);
+    EXPECT_NE(hud_range.begin, kPreferredBase);
+    EXPECT_NE(gps_range.begin, kPreferredBase);
+    EXPECT_TRUE(hud_range.end <= gps_range.begin || gps_range.end <= hud_range.begin) << "images overlap";
+
+    expect_records_inside(hud, hud_range, "qelmora");
+    expect_records_inside(gps, gps_range, "tovik");
+    EXPECT_STREQ(hud.gauge()->name, "qelmor");
+    EXPECT_STREQ(gps.gauge()->name, "tovik");
+    run_hud_frames(hud, hud_range);
+    run_gps_frame(gps, gps_range);
+    FreeLibrary(blocker);
+}
+
+}  // namespace
