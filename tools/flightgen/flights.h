@@ -1,0 +1,23 @@
+// flights.h - the sample flights and what every flight records the same way.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "flight_file.h"
+#include "model.h"
+
+namespace flightgen {
+
+Flight approach_flight();
+Flight takeoff_flight();
+Flight gps_leg_flight();
+
+// The variables that follow from the aircraft alone: attitude, speeds,
+// altitude, track, radio height, wind and Mach, in the host's conventions.
+FlightRow aircraft_row(const Aircraft& aircraft, const World& world);
+
+// The comment lines every flight file starts with after its own title.
+std::vector<std::string> model_description(const World& world);
+
+}  // namespace flightgen
