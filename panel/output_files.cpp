@@ -26,6 +26,9 @@ std::set<std::string>& unfinished() {
     return names;
 }
 
+// Fast compression: frames are many and large.
+const bool kFastCompression = (stbi_write_png_compression_level = 1, true);
+
 std::string temp_name(const std::string& path) { return path + ".part"; }
 
 void forget(const std::string& temp) {
@@ -46,7 +49,9 @@ bool finish(const std::string& temp, const std::string& path, std::string* error
     return true;
 }
 
-bool write_bytes(const std::string& path, const void* data, size_t size, std::string* error) {
+// Writes the bytes under the temporary name of `path` and returns that name,
+// or an empty string with *error set.
+std::string write_temp(const std::string& path, const void* data, size_t size, std::string* error) {
     const std::string temp = temp_name(path);
     {
         std::lock_guard<std::mutex> lock(unfinished_mutex);
@@ -56,7 +61,7 @@ bool write_bytes(const std::string& path, const void* data, size_t size, std::st
     if (!f) {
         forget(temp);
         *error = "cannot write " + path + ": cannot create the file";
-        return false;
+        return std::string();
     }
     const bool written = std::fwrite(data, 1, size, f) == size;
     const bool closed = std::fclose(f) == 0;
@@ -65,9 +70,14 @@ bool write_bytes(const std::string& path, const void* data, size_t size, std::st
         fs::remove(temp, ec);
         forget(temp);
         *error = "cannot write " + path + ": write failed (disk full?)";
-        return false;
+        return std::string();
     }
-    return finish(temp, path, error);
+    return temp;
+}
+
+bool write_bytes(const std::string& path, const void* data, size_t size, std::string* error) {
+    const std::string temp = write_temp(path, data, size, error);
+    return !temp.empty() && finish(temp, path, error);
 }
 
 void append(void* context, void* data, int size) {
@@ -76,9 +86,7 @@ void append(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-}  // namespace
-
-bool write_png(const std::string& path, const Picture& picture, std::string* error) {
+bool encode_png(const std::string& path, const Picture& picture, std::vector<unsigned char>* png, std::string* error) {
     std::vector<unsigned char> rgb_bytes(static_cast<size_t>(picture.width) * picture.height * 3);
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
         const uint32_t c = picture.pixels[i];
@@ -86,13 +94,60 @@ bool write_png(const std::string& path, const Picture& picture, std::string* err
         rgb_bytes[i * 3 + 1] = static_cast<unsigned char>(green_of(c));
         rgb_bytes[i * 3 + 2] = static_cast<unsigned char>(blue_of(c));
     }
-    std::vector<unsigned char> png;
-    stbi_write_png_compression_level = 1;
-    if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 3, rgb_bytes.data(), picture.width * 3)) {
+    if (!stbi_write_png_to_func(append, png, picture.width, picture.height, 3, rgb_bytes.data(), picture.width * 3)) {
         *error = "cannot write " + path + ": PNG encoding failed";
         return false;
     }
-    return write_bytes(path, png.data(), png.size(), error);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const Picture& picture, std::string* error) {
+    std::vector<unsigned char> png;
+    return encode_png(path, picture, &png, error) && write_bytes(path, png.data(), png.size(), error);
+}
+
+bool OutputBatch::add_png(const std::string& path, const Picture& picture, std::string* error) {
+    std::vector<unsigned char> png;
+    if (!encode_png(path, picture, &png, error)) return false;
+    const std::string temp = write_temp(path, png.data(), png.size(), error);
+    if (temp.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.emplace_back(temp, path);
+    return true;
+}
+
+bool OutputBatch::add_text(const std::string& path, const std::string& text, std::string* error) {
+    const std::string temp = write_temp(path, text.data(), text.size(), error);
+    if (temp.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_.emplace_back(temp, path);
+    return true;
+}
+
+bool OutputBatch::commit(std::string* error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bool ok = true;
+    for (const auto& [temp, path] : pending_)
+        if (ok) ok = finish(temp, path, error);
+    pending_.erase(pending_.begin(), pending_.end());
+    return ok;
+}
+
+void OutputBatch::abort() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::error_code ec;
+    for (const auto& entry : pending_) {
+        fs::remove(entry.first, ec);
+        forget(entry.first);
+    }
+    pending_.clear();
+}
+
+int OutputBatch::count() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int>(pending_.size());
 }
 
 bool write_text_file(const std::string& path, const std::string& text, std::string* error) {

@@ -5,12 +5,35 @@
 // remembered, so that a run stopped by a fault removes them.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "panel/picture.h"
 
 // Writes a PNG (fast compression); false with *error naming the file.
 bool write_png(const std::string& path, const Picture& picture, std::string* error);
+
+// Files that appear together: each is written under its temporary name, and
+// all are renamed by commit(). Files not committed are removed.
+class OutputBatch {
+public:
+    OutputBatch() = default;
+    ~OutputBatch() { abort(); }
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    bool add_png(const std::string& path, const Picture& picture, std::string* error);
+    bool add_text(const std::string& path, const std::string& text, std::string* error);
+    bool commit(std::string* error);
+    void abort();
+    int count() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> pending_;  // temporary name, final name
+    mutable std::mutex mutex_;
+};
 
 // Writes a text file the same way.
 bool write_text_file(const std::string& path, const std::string& text, std::string* error);

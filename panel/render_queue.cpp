@@ -1,0 +1,46 @@
+// render_queue.cpp - a bounded queue of snapshots and its worker threads.
+#include "panel/render_queue.h"
+
+#include <algorithm>
+
+RenderQueue::RenderQueue(const GaugePlan& plan, RenderOptions options, int threads, Sink sink)
+    : plan_(plan), options_(options), sink_(std::move(sink)) {
+    threads = std::max(1, threads);
+    limit_ = static_cast<size_t>(threads) * 2;
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+void RenderQueue::push(FrameSnapshot snapshot) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < limit_; });
+    queue_.push_back(std::move(snapshot));
+    changed_.notify_all();
+}
+
+void RenderQueue::finish() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
+void RenderQueue::work() {
+    Picture frame(plan_.width, plan_.height);
+    while (true) {
+        FrameSnapshot snapshot;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) return;
+            snapshot = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        render_frame(plan_, snapshot, options_, &frame);
+        sink_(snapshot, frame);
+    }
+}
