@@ -14,7 +14,8 @@
 //
 // to_whole_i32 is the float-to-integer rule of the x86 hardware the gauges
 // were made for: truncation toward zero, and 0x80000000 for NaN and for
-// values outside the 32-bit range.
+// values outside the 32-bit range. whole_as_returned gives such a value back
+// to the host as the callbacks do.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ inline int32_t to_whole_i32(double v) {
     if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
     return INT32_MIN;
 }
+
+// A whole value handed back to the host: its 32-bit pattern read as an
+// unsigned number, so -12 is returned as 2^32 - 12.
+inline double whole_as_returned(int32_t whole) { return static_cast<double>(static_cast<uint32_t>(whole)); }
 
 class TextWriter {
 public:

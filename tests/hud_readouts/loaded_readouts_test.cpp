@@ -1,0 +1,71 @@
+// The HUD's text readouts in the built qelmora.gau, loaded with LoadLibrary
+// under Wine and called only through its records, as the simulator does.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "hud_readouts/frame_cases.h"
+#include "hud_readouts/readout_cases.h"
+#include "support/fake_host.h"
+#include "support/loaded_module.h"
+
+namespace {
+
+// A fresh load of the module, wired to the fake host.
+std::unique_ptr<LoadedModule> load(FakeHost& host) {
+    host.reset();
+    auto m = std::make_unique<LoadedModule>(QELMORA_GAU);
+    if (m->ok()) m->install(host);
+    return m;
+}
+
+Element* element_at(LoadedModule& m, int index) {
+    Element* e = m.first_element();
+    for (int i = 0; i < index && e != nullptr; ++i) e = next_element(e);
+    return e;
+}
+
+TEST(LoadedReadouts, EachVariableReadoutWritesItsTextAndReturnsItsValue) {
+    FakeHost& host = FakeHost::get();
+    auto m = load(host);
+    ASSERT_TRUE(m->ok()) << m->error();
+    for (const ReadoutTable& table : element_variable_readouts()) {
+        Element* e = element_at(*m, table.index);
+        ASSERT_NE(e, nullptr) << table.name;
+        check_readout_table(e, table, host);
+    }
+}
+
+TEST(LoadedReadouts, AnnunciatorRulesInTheirOrder) {
+    FakeHost& host = FakeHost::get();
+    for (const AnnunciatorScenario& s : annunciator_scenarios()) {
+        auto m = load(host);
+        ASSERT_TRUE(m->ok()) << m->error();
+        check_annunciator_scenario(m->gauge(), host, s);
+    }
+}
+
+TEST(LoadedReadouts, AnnunciatorFollowsTheModeOfTheSameFrame) {
+    FakeHost& host = FakeHost::get();
+    auto m = load(host);
+    ASSERT_TRUE(m->ok()) << m->error();
+    check_annunciator_follows_the_mode(m->gauge(), host);
+}
+
+TEST(LoadedReadouts, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
+    FakeHost& host = FakeHost::get();
+    for (const NavSourceScenario& s : nav_source_scenarios()) {
+        auto m = load(host);
+        ASSERT_TRUE(m->ok()) << m->error();
+        check_nav_source_scenario(m->gauge(), host, s);
+    }
+}
+
+TEST(LoadedReadouts, SelectedSpeedEventOnEveryFrameBelowTheFloor) {
+    FakeHost& host = FakeHost::get();
+    auto m = load(host);
+    ASSERT_TRUE(m->ok()) << m->error();
+    check_selected_speed_frames(m->gauge(), host);
+}
+
+}  // namespace
