@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,9 +67,9 @@ void expect_records_inside(const LoadedModule& m, const ImageRange& r, const cha
     for (const void* routine : {address(s.routine1), address(s.routine2), address(s.routine3), address(s.routine4),
                                 address(s.routine5), address(s.routine6), address(s.routine7)})
         EXPECT_TRUE(r.contains(routine));
-    if (g->gauge_callback) EXPECT_TRUE(r.contains(address(g->gauge_callback)));
+    EXPECT_TRUE(!g->gauge_callback || r.contains(address(g->gauge_callback)));
     for (const MouseArea* a = g->mouse_areas; a && a->kind != MouseListEnd; ++a)
-        if (a->handler) EXPECT_TRUE(r.contains(address(a->handler)));
+        EXPECT_TRUE(!a->handler || r.contains(address(a->handler)));
 
     const std::vector<Element*> chain = element_chain(g);
     ASSERT_FALSE(chain.empty());
@@ -76,14 +77,14 @@ void expect_records_inside(const LoadedModule& m, const ImageRange& r, const cha
         Element* e = chain[i];
         EXPECT_TRUE(r.contains(e)) << "element " << i;
         EXPECT_EQ(e->gauge, g) << "element " << i;
-        if (e->next_elements) EXPECT_TRUE(r.contains(e->next_elements)) << "element " << i;
+        EXPECT_TRUE(!e->next_elements || r.contains(e->next_elements)) << "element " << i;
         const ElementView v = view_of(e, g->version);
         EXPECT_TRUE(v.known) << "element " << i;
-        for (int c = 0; c < v.var_count; ++c)
-            if (v.var_callbacks[c]) EXPECT_TRUE(r.contains(address(v.var_callbacks[c]))) << "element " << i;
-        if (v.string_callback) EXPECT_TRUE(r.contains(address(v.string_callback))) << "element " << i;
-        for (int c = 0; c < v.value_callback_count; ++c)
-            if (v.value_callbacks[c]) EXPECT_TRUE(r.contains(address(v.value_callbacks[c]))) << "element " << i;
+        std::vector<const void*> callbacks;
+        for (int c = 0; c < v.var_count; ++c) callbacks.push_back(address(v.var_callbacks[c]));
+        for (int c = 0; c < v.value_callback_count; ++c) callbacks.push_back(address(v.value_callbacks[c]));
+        callbacks.push_back(address(v.string_callback));
+        for (const void* callback : callbacks) EXPECT_TRUE(!callback || r.contains(callback)) << "element " << i;
     }
 }
 
@@ -183,6 +184,9 @@ TEST(Relocation, BothModulesWorkAwayFromTheirPreferredBase) {
     EXPECT_NE(hud_range.begin, kPreferredBase);
     EXPECT_NE(gps_range.begin, kPreferredBase);
     EXPECT_TRUE(hud_range.end <= gps_range.begin || gps_range.end <= hud_range.begin) << "images overlap";
+    std::printf("preferred base 0x%08X held by the blocker; qelmora at 0x%08X, tovik at 0x%08X\n",
+                static_cast<unsigned>(kPreferredBase), static_cast<unsigned>(hud_range.begin),
+                static_cast<unsigned>(gps_range.begin));
 
     expect_records_inside(hud, hud_range, "qelmora");
     expect_records_inside(gps, gps_range, "tovik");
