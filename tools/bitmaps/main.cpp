@@ -4,8 +4,9 @@
 //   draw_bitmaps --out DIR [--sheet FILE.png] [--quiet]
 //
 // The files land in DIR/hud/bitmaps/ and DIR/gps/bitmaps/ (DIR is the source
-// tree to redraw them in place). The drawing is deterministic: the same
-// program writes the same bytes on every run.
+// tree to redraw them in place), with the HUD's resource script
+// DIR/hud/bitmaps/qelmora.rc that embeds them. The drawing is deterministic:
+// the same program writes the same bytes on every run.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,8 @@ void usage(FILE* to) {
         "usage: draw_bitmaps --out DIR [--sheet FILE.png] [--quiet]\n"
         "\n"
         "Draws the bitmaps of the HUD and GPS gauge modules into\n"
-        "DIR/hud/bitmaps/ and DIR/gps/bitmaps/ (folders are created).\n"
+        "DIR/hud/bitmaps/ and DIR/gps/bitmaps/ (folders are created), and\n"
+        "writes the HUD's resource script DIR/hud/bitmaps/qelmora.rc.\n"
         "\n"
         "  --out DIR         root folder to write into (required)\n"
         "  --sheet FILE.png  also write a labelled contact sheet of every bitmap\n"
@@ -52,6 +54,23 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!f) return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// The HUD module's resource script: every HUD picture under its id as a
+// US English bitmap resource, paths relative to the script's folder.
+std::string hud_resource_script() {
+    std::string rc =
+        "// qelmora.rc - the HUD's pictures and masks as US English bitmap resources.\n"
+        "// Written by tools/bitmaps together with the pictures (./run bitmaps).\n"
+        "LANGUAGE 0x09, 0x01\n\n";
+    for (int i = 0; i < bitmaps::kPictureCount; ++i) {
+        const bitmaps::Picture& p = bitmaps::kPictures[i];
+        if (std::strcmp(p.folder, "hud") != 0) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "0x%04X BITMAP \"%s\"\n", unsigned(p.id), p.file);
+        rc += line;
+    }
+    return rc;
 }
 
 }  // namespace
@@ -99,6 +118,13 @@ int main(int argc, char** argv) {
         if (!quiet) std::printf("wrote %s (%dx%d, %d-bit)\n", path.c_str(), picture.width(), picture.height(), p.bits);
         if (!sheet.empty()) drawn.push_back({&p, std::move(picture)});
     }
+    const std::string rc_path = out + "/hud/bitmaps/qelmora.rc";
+    const std::string rc = hud_resource_script();
+    if (!write_file(rc_path, std::vector<uint8_t>(rc.begin(), rc.end()))) {
+        std::fprintf(stderr, "draw_bitmaps: cannot write %s: %s\n", rc_path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    if (!quiet) std::printf("wrote %s\n", rc_path.c_str());
     if (!sheet.empty()) {
         std::string error;
         if (!bitmaps::write_contact_sheet(drawn, sheet, &error)) {

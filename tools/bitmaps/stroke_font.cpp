@@ -3,11 +3,15 @@
 
 #include <cstring>
 
+#include "shapes.h"
+
 namespace bitmaps {
 namespace {
 
 constexpr int kGridWidth = 8;
 constexpr int kGridHeight = 12;
+// Half the stroke width of turned text, pixels.
+constexpr double kTurnedHalfWidth = 0.55;
 
 // Strokes as point lists: each point is two hex digits, x then y on the
 // grid; spaces separate points and '|' separates polylines.
@@ -97,8 +101,6 @@ int glyph_pixel_width(const Glyph& glyph, const TextStyle& style) {
     return scaled(glyph.grid_width, style.width - style.pen, kGridWidth) + style.pen;
 }
 
-int round_to_int(double v) { return v < 0 ? -int(-v + 0.5) : int(v + 0.5); }
-
 }  // namespace
 
 int text_width(std::string_view text, const TextStyle& style) {
@@ -135,26 +137,25 @@ void draw_text_turned(Canvas& canvas, double cx, double cy, int degrees, std::st
     TextStyle thin = style;
     thin.pen = 1;
     const double s = sin_degrees(degrees), c = cos_degrees(degrees);
-    const double w = style.width - 1, h = style.height - 1;
-    // Unturned, the text's box runs from (left, top) with its centre on (0, 0).
-    double left = -(text_width(text, thin) - 1) / 2.0;
-    const double top = -h / 2.0;
+    const int w = style.width - 1, h = style.height - 1;
+    // The glyph points are placed as the upright text would place them, in
+    // whole pixels from the text's centre pixel, and then turned; an odd
+    // width and height keep that centre on a pixel, so that quarter turns
+    // land every stroke on pixel centres.
+    int left = -(text_width(text, thin) - 1) / 2;
+    const int top = -h / 2;
     for (char ch : text) {
         const Glyph* g = find_glyph(ch);
         if (!g) {
             left += style.width + style.spacing;
             continue;
         }
-        auto place = [&](int gx, int gy, int* px, int* py) {
-            const double ux = left + gx * w / kGridWidth, uy = top + gy * h / kGridHeight;
-            *px = round_to_int(cx + ux * c - uy * s);
-            *py = round_to_int(cy + ux * s + uy * c);
+        auto place = [&](int gx, int gy) {
+            const int ux = left + scaled(gx, w, kGridWidth), uy = top + scaled(gy, h, kGridHeight);
+            return Point{cx + 0.5 + ux * c - uy * s, cy + 0.5 + ux * s + uy * c};
         };
         for_each_segment(*g, [&](int gx0, int gy0, int gx1, int gy1) {
-            int x0, y0, x1, y1;
-            place(gx0, gy0, &x0, &y0);
-            place(gx1, gy1, &x1, &y1);
-            canvas.line(x0, y0, x1, y1, style.colour, 1);
+            stroke_segment(canvas, place(gx0, gy0), place(gx1, gy1), kTurnedHalfWidth, style.colour);
         });
         left += glyph_pixel_width(*g, thin) + style.spacing;
     }

@@ -26,8 +26,8 @@ int text_width(std::string_view text, const TextStyle& style);
 void draw_text(Canvas& canvas, int x, int y, std::string_view text, const TextStyle& style);
 // Writes `text` right-aligned: its last column is x_right.
 void draw_text_right(Canvas& canvas, int x_right, int y, std::string_view text, const TextStyle& style);
-// Writes `text` centred on (cx, cy), turned `degrees` clockwise about that
-// point, with a one-pixel pen.
+// Writes `text` centred on pixel (cx, cy), turned `degrees` clockwise about
+// it, with a one-pixel stroke. Odd text widths and heights centre exactly.
 void draw_text_turned(Canvas& canvas, double cx, double cy, int degrees, std::string_view text,
                       const TextStyle& style);
 
