@@ -56,7 +56,8 @@ public:
     }
 
     // printf "%<width>.1f": one decimal, rounded to nearest with ties to even
-    // on the exact binary value, as the C library formatter does.
+    // on the exact binary value, as the C library formatter does. Infinities
+    // come out as "inf" and "-inf", every NaN as "nan" whatever its sign bit.
     void fixed1(double v, int width) {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);

@@ -1,4 +1,5 @@
 // The bounded text writer and the whole-value rule shared by both modules.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -85,6 +86,52 @@ TEST(TextWriter, AgreesWithSnprintfOverTheWholeRange) {
     }
 }
 #endif
+
+// Writes one text made of several pieces, as the readouts do.
+void write_pieces(TextWriter& w, int piece) {
+    switch (piece) {
+    case 0: w.text("HDG "); w.whole(-123, 3); break;
+    case 1: w.text("H "); w.whole(5, 3, true); break;
+    case 2: w.whole(INT32_MIN, 4); w.text(" NM"); break;
+    case 3: w.text("."); w.whole(1000, 3); break;
+    case 4: w.fixed1(99.96, 2); w.text(" NM"); break;
+    case 5: w.fixed1(-1e300, 3); break;
+    case 6: w.fixed1(-kInf, 2); w.text(" NM"); break;
+    case 7: w.whole(-1220, 4); w.text(" VS"); break;
+    }
+}
+
+// At every capacity the text is the first `capacity` characters of the
+// whole text, zero-terminated, and nothing after the zero is touched.
+TEST(TextWriter, ACutTextIsThePrefixOfTheWholeText) {
+    for (int piece = 0; piece < 8; ++piece) {
+        char whole_text[512];
+        TextWriter full(whole_text, 400);
+        write_pieces(full, piece);
+        const std::string expected = whole_text;
+        ASSERT_EQ(full.length(), int(expected.size()));
+        for (int capacity = 0; capacity <= int(expected.size()) + 2; ++capacity) {
+            char buf[520];
+            std::memset(buf, 'x', sizeof buf);
+            TextWriter w(buf, capacity);
+            write_pieces(w, piece);
+            const size_t kept = std::min(size_t(capacity), expected.size());
+            EXPECT_EQ(std::string(buf), expected.substr(0, kept)) << piece << " at " << capacity;
+            EXPECT_EQ(w.length(), int(kept));
+            for (size_t i = kept + 1; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 'x') << piece << " at " << capacity;
+        }
+    }
+}
+
+TEST(WholeValue, IsReturnedAsItsPatternReadUnsigned) {
+    struct Case {
+        int32_t whole;
+        double returned;
+    };
+    const Case cases[] = {{0, 0.0}, {1, 1.0}, {-12, 4294967284.0}, {-1, 4294967295.0},
+                          {INT32_MAX, 2147483647.0}, {INT32_MIN, 2147483648.0}};
+    for (const Case& c : cases) EXPECT_EQ(whole_as_returned(c.whole), c.returned) << c.whole;
+}
 
 TEST(TextWriter, NeverPassesTheCapacity) {
     char buf[8];
