@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kMachFactor = 0.48828;
 constexpr double kFeetPerSecondToKnots = 0.592531;
-constexpr double kFeetPerSecondToPerMinuteTenths = 6.0;
+constexpr double kFeetPerSecondToTensPerMinute = 6.0;
 constexpr double kMetresToFeet = 3.28084;
 constexpr double kMetresPerNauticalMile = 1851.8519;
 constexpr double kNoDmeDistance = -1.0;
@@ -57,7 +57,7 @@ int32_t wrapping_times(int32_t v, int32_t factor) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(factor));
 }
 
-// Writes `label` followed by "%3d" of the whole `value`: "HDG %3d", "CRS %3d".
+// `label`, then the whole value: "H %003d", "HDG %3d", "CRS %3d". Returns the value as refreshed.
 double labelled_whole(Element* e, const char* label, int width, bool zero_pad) {
     const double value = var_value(e, 0);
     TextWriter w = writer_for(e);
@@ -152,7 +152,7 @@ double GAUGE_CALL dme_readout_text(Element* e) {
 }
 
 double GAUGE_CALL vertical_speed_readout_text(Element* e) {
-    const int32_t tens = to_whole_i32(var_value(e, 0) * kFeetPerSecondToPerMinuteTenths);
+    const int32_t tens = to_whole_i32(var_value(e, 0) * kFeetPerSecondToTensPerMinute);
     return whole_text(e, wrapping_times(tens, 10), 4, " VS");
 }
 
