@@ -92,6 +92,7 @@ bool write_contact_sheet(const std::vector<SheetEntry>& entries, const std::stri
         rgb.push_back(p.g);
         rgb.push_back(p.b);
     }
+    stbi_write_png_compression_level = 4;  // a large sheet; speed over size
     if (!stbi_write_png(path.c_str(), sheet.width(), sheet.height(), 3, rgb.data(), sheet.width() * 3)) {
         if (error) *error = "cannot write the PNG file";
         return false;

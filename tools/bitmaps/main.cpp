@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
     }
     if (!quiet) std::printf("wrote %s\n", rc_path.c_str());
     if (!sheet.empty()) {
+        if (!quiet) {
+            std::printf("writing the contact sheet...\n");
+            std::fflush(stdout);
+        }
         std::string error;
         if (!bitmaps::write_contact_sheet(drawn, sheet, &error)) {
             std::fprintf(stderr, "draw_bitmaps: %s: %s\n", sheet.c_str(), error.c_str());
