@@ -1,6 +1,7 @@
 // aircraft_row.cpp - the host variables that follow from the aircraft state,
 // and the description of the model shared by every flight file.
 #include <cstdio>
+#include <stdexcept>
 
 #include "flights.h"
 
@@ -40,6 +41,12 @@ FlightRow aircraft_row(const Aircraft& a, const World& world) {
     row.mach_raw = kMachUnit * mach_number(a.airspeed_kt, a.altitude_ft);
     row.slip = kSlipPerRollRate * a.roll_rate_dps;
     return row;
+}
+
+void check_duration(const char* flight, int frame) {
+    if (frame > 30 * 60 * kFramesPerSecond) {
+        throw std::runtime_error(std::string(flight) + " does not end within half an hour of flight");
+    }
 }
 
 std::vector<std::string> model_description(const World& world) {

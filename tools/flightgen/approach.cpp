@@ -116,6 +116,7 @@ Flight approach_flight() {
     std::vector<FlightRow> rows;
 
     for (int frame = 0;; ++frame) {
+        check_duration("the approach", frame);
         rows.push_back(record(ap, a, lateral, sel));
         if (vertical == Vertical::Rollout && a.airspeed_kt <= kRolloutEndKt) break;
 

@@ -17,6 +17,10 @@ Flight gps_leg_flight();
 // altitude, track, radio height, wind and Mach, in the host's conventions.
 FlightRow aircraft_row(const Aircraft& aircraft, const World& world);
 
+// Stops a flight whose laws never reach its end: throws once a flight has
+// run for more than half an hour.
+void check_duration(const char* flight, int frame);
+
 // The comment lines every flight file starts with after its own title.
 std::vector<std::string> model_description(const World& world);
 

@@ -73,6 +73,7 @@ Flight gps_leg_flight() {
     int leg = 0;
     int over_frame = -1;
     for (int frame = 0;; ++frame) {
+        check_duration("the gps leg", frame);
         frames.push_back({a, leg});
         if (over_frame >= 0 && frame - over_frame >= kSecondsAfterWaypoint * kFramesPerSecond) break;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
 
@@ -71,8 +72,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     using Make = flightgen::Flight (*)();
-    for (Make make : {flightgen::approach_flight, flightgen::takeoff_flight, flightgen::gps_leg_flight}) {
-        if (!write_file(dir, make())) return 1;
+    try {
+        for (Make make : {flightgen::approach_flight, flightgen::takeoff_flight, flightgen::gps_leg_flight}) {
+            if (!write_file(dir, make())) return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "flightgen: %s\n", e.what());
+        return 1;
     }
     return 0;
 }

@@ -73,6 +73,7 @@ Flight takeoff_flight() {
     std::vector<FlightRow> rows;
 
     for (int frame = 0;; ++frame) {
+        check_duration("the takeoff", frame);
         rows.push_back(record(to, a, sel));
         if (rolled_out_frame >= 0 && frame - rolled_out_frame >= 15 * kFramesPerSecond) break;
 
