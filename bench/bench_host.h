@@ -1,0 +1,81 @@
+// bench_host.h - a minimal host for timing a gauge module's frame.
+//
+// It does what the panel does each frame, with nothing else around it: the
+// flight's rows are turned into lists of (token, value) changes once, so
+// applying a row is a short loop; LookupVar reads a flat table by token;
+// the element chain is walked once at start into a list of variable slots
+// to refresh and a list of callbacks to call, in chain order.
+//
+//   BenchHost host(flight);                  // a parsed flight file
+//   host.attach(Linkage.gauges[0], ImportTable);
+//   for (int row = 0; row < host.rows(); ++row) {
+//       host.apply_row(row);
+//       host.refresh_slots();
+//       host.run_frame();                    // gauge callback, then every callback
+//   }
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/module.h"
+#include "panel/flight.h"
+
+class BenchHost {
+public:
+    explicit BenchHost(const Flight& flight);
+
+    // Fills the module's import table with this host's services and walks
+    // the gauge's chain.
+    void attach(GaugeDescriptor* gauge, ModuleImportTable& imports);
+
+    int rows() const { return static_cast<int>(row_start_.size()) - 1; }
+    // The simulation takes the flight's values of `row` (empty cells keep).
+    void apply_row(int row);
+    // Every non-empty variable slot of every element gets its current value.
+    void refresh_slots();
+    // The gauge callback with service 10 (where there is one), then every
+    // element's callbacks in chain order, hidden elements' too.
+    void run_frame();
+
+    // Calls the handler of the gauge's mouse area `index` with `event_flags`.
+    void click(int index, uint32_t event_flags);
+
+    const std::vector<Element*>& chain() const { return chain_; }
+    double value(uint32_t token) const { return token < kTokenLimit ? values_[token] : 0.0; }
+    int events() const { return events_; }
+
+    // Service entry points (called through the table).
+    void lookup_var(HostVar* var) { var->value = value(var->token); }
+    void trigger_key_event(uint32_t event_id, uint32_t parameter);
+
+private:
+    static constexpr uint32_t kTokenLimit = 0x1000;
+
+    struct Change {
+        uint32_t token;
+        double value;
+    };
+    enum CallKind : uint8_t { Value, Variable, StringValue };
+    struct Call {
+        CallKind kind;
+        void* routine;
+        Element* element;
+        VarSlot* slot;  // Variable: the slot passed; StringValue: its first variable
+    };
+
+    void add_element(Element* e, bool newer_layout);
+    void add_slot(VarSlot* slot, VariableCallback callback);
+    void add_value_call(ValueCallback callback, Element* e);
+
+    std::vector<Change> changes_;
+    std::vector<size_t> row_start_;
+    std::vector<double> values_;
+    GaugeDescriptor* gauge_ = nullptr;
+    std::vector<Element*> chain_;
+    std::vector<VarSlot*> slots_;
+    std::vector<Call> calls_;
+    std::vector<std::vector<char>> text_buffers_;
+    HostServices services_{};
+    int events_ = 0;
+};

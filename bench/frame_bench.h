@@ -1,0 +1,36 @@
+// frame_bench.h - the module frame benchmark, shared by the HUD and GPS programs.
+//
+// A frame is what the panel asks of a module every frame: the gauge
+// callback with service 10 (where there is one), then every value,
+// variable and string callback of the chain once, texts included, after the
+// host has refreshed the element variable slots from the flight. The floor
+// is formatting the same texts with the same formats alone, with the writer
+// the module uses (TextWriter); snprintf is shown for reference.
+//
+// Before anything is timed, every frame of the flight is run once and the
+// floor's texts (both writers) are checked against the module's own, so the
+// floor formats exactly the texts the module wrote. Each figure is the
+// median over repeated runs of the whole flight; the parts are interleaved
+// in every run. Under callgrind the same routines are counted in
+// instructions.
+//
+// A program supplies a FrameBenchModule and calls run_frame_bench from main.
+#pragma once
+
+#include "bench/bench_host.h"
+#include "bench/text_jobs.h"
+
+struct FrameBenchModule {
+    const char* name;     // "HUD"
+    const char* frame;    // what the frame holds, for the table
+    int texts;            // texts in the chain
+    int default_mode;     // passed to setup; -1: the module has no modes
+    // Brings the gauge into `mode` (the panel would click); may be null.
+    void (*setup)(BenchHost& host, int mode);
+    // The jobs of the chain's texts, in chain order, for the values the host
+    // refreshed into the records and the state the frame left.
+    void (*jobs)(TextJob* out);
+};
+
+int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportTable& imports,
+                    const FrameBenchModule& module);
