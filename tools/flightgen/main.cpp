@@ -63,7 +63,11 @@ int main(int argc, char** argv) {
             usage(stdout);
             return 0;
         }
-        if (arg == "--out" && i + 1 < argc) {
+        if (arg == "--out") {
+            if (i + 1 == argc) {
+                std::fputs("flightgen: --out needs a directory\n", stderr);
+                return 2;
+            }
             dir = argv[++i];
             continue;
         }
