@@ -1,0 +1,211 @@
+// The symbology callbacks of the loaded qelmora.gau, reached as the
+// simulator reaches them: walk the chain to the element index, run a frame
+// through the gauge callback with the host's values for the module's
+// variables, put the element's own values into its slots, and call the
+// callback pointer in the record.
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "host/module.h"
+#include "hud/hud_vars.h"
+#include "support/fake_host.h"
+#include "support/loaded_module.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+double rad(double degrees) { return degrees / 57.2957; }
+
+class LoadedSymbology : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = std::make_unique<LoadedModule>(QELMORA_GAU);
+        ASSERT_TRUE(module_->ok()) << module_->error();
+        host.reset();
+        module_->install(host);
+        ASSERT_NE(module_->first_element(), nullptr);
+    }
+
+    // The element at `index` along the chain, or null past its end.
+    Element* at(int index) const {
+        Element* e = module_->first_element();
+        for (int i = 0; i < index && e != nullptr; ++i) e = next_element(e);
+        return e;
+    }
+
+    // The element at `index` as its kind record, or null when it is of another kind.
+    template <typename Kind>
+    Kind* kind_at(int index, ElementKind kind) const {
+        Element* e = at(index);
+        return e != nullptr && e->kind == kind ? element_as<Kind>(e) : nullptr;
+    }
+    SpriteElement* sprite(int index) const { return kind_at<SpriteElement>(index, Sprite); }
+    NeedleElement* needle(int index) const { return kind_at<NeedleElement>(index, Needle); }
+    MovingImageElement* strip(int index) const { return kind_at<MovingImageElement>(index, MovingImage); }
+    SliderElement* slider(int index) const { return kind_at<SliderElement>(index, Slider); }
+
+    // One frame of the gauge callback with these module values from the host.
+    void frame(const std::map<uint32_t, double>& values) {
+        for (const auto& [token, value] : values) host.set(token, value);
+        GaugeDescriptor* gauge = module_->gauge();
+        gauge->gauge_callback(gauge, kServiceUpdate, 0);
+        host.calls.clear();
+    }
+
+    // Calls a callback from a record; a null pointer fails the test.
+    static double call(ValueCallback callback, Element* e) {
+        EXPECT_NE(callback, nullptr) << "record has no callback";
+        return callback ? callback(e) : std::nan("");
+    }
+
+    void TearDown() override { EXPECT_TRUE(host.calls.empty()) << "a symbology callback called the host"; }
+
+    FakeHost& host = FakeHost::get();
+
+private:
+    std::unique_ptr<LoadedModule> module_;
+};
+
+TEST_F(LoadedSymbology, AttitudeAndFlightPath) {
+    frame({{token::pitch, 2.0},
+           {token::bank, 10.0},
+           {token::heading, 100.0},
+           {token::vertical_speed, -10.0},
+           {token::ground_speed, 100.0},
+           {token::ap_heading_hold, 1.0},
+           {token::ap_heading, 120.0},
+           {token::nav_lateral_deviation, 12.0},
+           {token::nav_course, 358.0},
+           {token::nav_vertical_deviation, -80.0},
+           {token::glideslope_flag, 1.0}});
+
+    NeedleElement* bank_pointer = needle(1);
+    NeedleElement* slip_indicator = needle(2);
+    ASSERT_TRUE(bank_pointer && slip_indicator);
+    bank_pointer->var.value = 12.5;  // the element's bank, not the module's 10
+    slip_indicator->var.value = 6.2;
+    EXPECT_EQ(call(bank_pointer->callback, &bank_pointer->header), 12.5);
+    EXPECT_DOUBLE_EQ(call(slip_indicator->callback, &slip_indicator->header), 12.0);
+
+    for (int index : {28, 29, 42, 43}) {  // ladders and heading scales
+        SpriteElement* s = sprite(index);
+        ASSERT_NE(s, nullptr) << index;
+        s->y_var.value = 95.0;
+        EXPECT_EQ(call(s->y_callback, &s->header), 90.0) << index;
+    }
+    for (int index : {29, 43}) {
+        SpriteElement* s = sprite(index);
+        s->x_var.value = 180.0;  // the element's heading, not the module's 100
+        EXPECT_EQ(call(s->x_callback, &s->header), -180.0) << index;
+    }
+
+    SpriteElement* flight_path_vector = sprite(30);
+    ASSERT_NE(flight_path_vector, nullptr);
+    flight_path_vector->x_var.value = rad(103.0);
+    EXPECT_NEAR(call(flight_path_vector->x_callback, &flight_path_vector->header), 58.8, kTolerance);
+    EXPECT_NEAR(call(flight_path_vector->y_callback, &flight_path_vector->header), 2.0 - 5.710585212537873, 1e-12);
+
+    // Heading hold to 120 against 100: 9 degrees on the primary cue, 11 on the approach cue.
+    SpriteElement* primary_cue = sprite(40);
+    SpriteElement* approach_cue = sprite(46);
+    ASSERT_TRUE(primary_cue && approach_cue);
+    EXPECT_NEAR(call(primary_cue->x_callback, &primary_cue->header), 176.4, kTolerance);
+    EXPECT_NEAR(call(approach_cue->x_callback, &approach_cue->header), 215.6, kTolerance);
+
+    SpriteElement* localizer_line = sprite(44);
+    SpriteElement* glideslope_line = sprite(45);
+    ASSERT_TRUE(localizer_line && glideslope_line);
+    // Course 358 + 12 / 4 = 361, folded to 1, against heading 100: limited to -10.
+    EXPECT_NEAR(call(localizer_line->x_callback, &localizer_line->header), -196.0, kTolerance);
+    EXPECT_EQ(call(localizer_line->y_callback, &localizer_line->header), -1.0);
+    glideslope_line->x_var.value = rad(95.0);
+    EXPECT_NEAR(call(glideslope_line->x_callback, &glideslope_line->header), -98.0, kTolerance);
+    EXPECT_NEAR(call(glideslope_line->y_callback, &glideslope_line->header), 1.4, kTolerance);  // 2.4 + 2 - 3
+
+    // Vertical guidance: above the low heights the glide path; flaring at 0 m half a degree under the flight path.
+    primary_cue->y_var.value = 10.5;
+    approach_cue->y_var.value = 0.0;
+    EXPECT_NEAR(call(primary_cue->y_callback, &primary_cue->header), 1.4, kTolerance);
+    EXPECT_NEAR(call(approach_cue->y_callback, &approach_cue->header), 2.0 - 5.710585212537873 - 0.5, 1e-12);
+}
+
+TEST_F(LoadedSymbology, GuidanceCuesSteerToTheWaypointUnderGps) {
+    frame({{token::gps_nav_flag, 1.0}, {token::ap_heading_hold, 1.0}, {token::ap_heading, 130.0},
+           {token::heading, 100.0}});
+    SpriteElement* primary_cue = sprite(40);
+    SpriteElement* approach_cue = sprite(46);
+    ASSERT_TRUE(primary_cue && approach_cue);
+    for (SpriteElement* cue : {primary_cue, approach_cue}) {
+        cue->angle_var.value = rad(85.0);  // waypoint 15 degrees left
+        cue->x_var.value = rad(130.0);
+        EXPECT_NEAR(call(cue->x_callback, &cue->header), -176.4, kTolerance);
+    }
+}
+
+TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
+    frame({{token::airspeed, 250.7}, {token::altitude, 10000.0}});
+
+    MovingImageElement* speed_tape = strip(22);
+    ASSERT_NE(speed_tape, nullptr);
+    speed_tape->y_var.value = 123.4;  // the element's airspeed, not the module's
+    EXPECT_EQ(call(speed_tape->y_callback, &speed_tape->header), 78.0);
+
+    struct Drum {
+        int index;
+        double value;
+        double expected;
+    };
+    const Drum drums[] = {
+        {23, 123.4, 3.4},    {24, 123.4, 2.0},   {25, 123.4, 1.0},  // speed ones, tens, hundreds
+        {31, 1234.0, 2234.0},                                        // altitude tape
+        {32, 1234.0, 0.0},   {33, 1234.0, 1.0},  {34, 1234.0, 2.34}, {35, 1234.0, 3.4},
+        {32, -200.0, 7.0},   {33, -1500.0, 1.0}, {34, 1050.0, 0.0},
+    };
+    for (const Drum& d : drums) {
+        MovingImageElement* s = strip(d.index);
+        ASSERT_NE(s, nullptr) << d.index;
+        s->y_var.value = d.value;
+        EXPECT_NEAR(call(s->y_callback, &s->header), d.expected, kTolerance) << d.index << " " << d.value;
+    }
+
+    SliderElement* speed_bug = slider(26);
+    SliderElement* altitude_bug = slider(37);
+    ASSERT_TRUE(speed_bug && altitude_bug);
+    speed_bug->y_var.value = 260.0;
+    altitude_bug->y_var.value = 10300.0;
+    EXPECT_NEAR(call(speed_bug->y_callback, &speed_bug->header), -28.2, kTolerance);
+    EXPECT_NEAR(call(altitude_bug->y_callback, &altitude_bug->header), -60.0, kTolerance);
+}
+
+TEST_F(LoadedSymbology, CompassAndWindArrow) {
+    frame({{token::heading, 90.0}, {token::nav_course, 10.0}, {token::ap_heading, 10.0},
+           {token::nav_lateral_deviation, 3.0}});
+
+    NeedleElement* wind_arrow = needle(5);
+    ASSERT_NE(wind_arrow, nullptr);
+    wind_arrow->var.value = 90.0;
+    EXPECT_EQ(call(wind_arrow->callback, &wind_arrow->header), 360.0);
+
+    SpriteElement* track_pointer = sprite(15);
+    SpriteElement* heading_bug = sprite(16);
+    SpriteElement* course_pointer = sprite(17);
+    SpriteElement* deviation_bar = sprite(19);
+    ASSERT_TRUE(track_pointer && heading_bug && course_pointer && deviation_bar);
+    track_pointer->angle_var.value = 1.0;
+    EXPECT_NEAR(call(track_pointer->angle_callback, &track_pointer->header), 360.0 - (90.0 - 57.29577951), kTolerance);
+    heading_bug->angle_var.value = 90.0;  // the element's selected heading, not the module's 10
+    EXPECT_EQ(call(heading_bug->angle_callback, &heading_bug->header), 360.0);
+    for (SpriteElement* s : {course_pointer, deviation_bar}) {
+        s->angle_var.value = 90.0;  // the element's course, not the module's 10
+        EXPECT_EQ(call(s->angle_callback, &s->header), 0.0);
+        s->angle_var.value = 100.0;
+        EXPECT_EQ(call(s->angle_callback, &s->header), 10.0);
+    }
+    deviation_bar->x_var.value = -50.0;
+    EXPECT_NEAR(call(deviation_bar->x_callback, &deviation_bar->header), 12.0, kTolerance);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Speed and altitude tapes, drums and bugs linked into the test: every
+// callback over its limits, steps and holds, with the module's copies of
+// airspeed and altitude set apart from the element's.
+#include "hud_symbology/symbology_test.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+// A module value far from every element value below, so that a callback
+// reading the wrong copy fails.
+constexpr double kOtherAirspeed = 333.0;
+constexpr double kOtherAltitude = 27777.0;
+
+using Scales = Symbology;
+
+TEST_F(Scales, SpeedTapeCountsWholeKnotsAboveFortyFiveUpTo405) {
+    hud_vars.airspeed.value = kOtherAirspeed;
+    struct Case {
+        double airspeed;
+        double expected;
+    };
+    const Case cases[] = {
+        {30.0, 0.0},  {45.0, 0.0},    {45.9, 0.0},    {46.0, 1.0},    {123.4, 78.0},
+        {449.9, 404.0}, {450.0, 405.0}, {450.9, 405.0}, {460.0, 405.0}, {-100.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        MovingImageElement e = strip_with(c.airspeed);
+        EXPECT_EQ(speed_tape_y(&e.header), c.expected) << c.airspeed;
+    }
+}
+
+TEST_F(Scales, SpeedDrumsShowTheLimitedSpeed) {
+    hud_vars.airspeed.value = kOtherAirspeed;
+    struct Case {
+        double airspeed;
+        double hundreds;
+        double tens;
+        double ones;
+    };
+    const Case cases[] = {
+        {30.0, 0.0, 4.0, 5.0},  // shown as 45
+        {45.0, 0.0, 4.0, 5.0},
+        {123.4, 1.0, 2.0, 3.4},
+        {99.9, 0.0, 9.0, 9.9},
+        {100.0, 1.0, 0.0, 0.0},  // tens from the first decimal from 100 on
+        {199.5, 1.0, 9.0, 9.5},
+        {250.7, 2.0, 5.0, 0.7},
+        {450.0, 4.0, 5.0, 0.0},
+        {460.0, 4.0, 5.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        MovingImageElement e = strip_with(c.airspeed);
+        EXPECT_EQ(speed_drum_hundreds_y(&e.header), c.hundreds) << c.airspeed;
+        EXPECT_EQ(speed_drum_tens_y(&e.header), c.tens) << c.airspeed;
+        EXPECT_NEAR(speed_drum_ones_y(&e.header), c.ones, kTolerance) << c.airspeed;
+    }
+}
+
+TEST_F(Scales, SpeedBugComparesWholeKnotsWithinItsLimit) {
+    struct Case {
+        double module_airspeed;
+        double selected;  // the element's
+        double expected;
+    };
+    const Case cases[] = {
+        {250.7, 260.0, -28.2},
+        {250.7, 300.0, -90.24},  // limited to 32 knots
+        {40.0, 30.0, 0.0},       // both count as 45
+        {250.7, 250.9, 0.0},     // both 250 whole knots
+        {260.0, 227.5, 90.24},   // 227 - 260 = -33, limited
+        {260.0, 228.0, 90.24},
+        {260.0, 229.0, 87.42},
+        {460.0, 440.0, 28.2},    // current counts as 450
+        {44.9, 77.0, -90.24},
+        {44.9, 76.0, -87.42},
+    };
+    for (const Case& c : cases) {
+        hud_vars.airspeed.value = c.module_airspeed;
+        SliderElement e = slider_with(c.selected);
+        EXPECT_NEAR(speed_bug_y(&e.header), c.expected, kTolerance) << c.module_airspeed << " " << c.selected;
+    }
+}
+
+TEST_F(Scales, AltitudeTapeCountsWholeFeetAboveMinusThousandUpTo51000) {
+    hud_vars.altitude.value = kOtherAltitude;
+    struct Case {
+        double altitude;
+        double expected;
+    };
+    const Case cases[] = {
+        {1234.0, 2234.0}, {-200.0, 800.0}, {-1000.0, 0.0}, {-1500.0, 0.0}, {-999.5, 0.0},
+        {-0.5, 999.0},    {0.9, 1000.0},   {50000.0, 51000.0}, {60000.0, 51000.0},
+    };
+    for (const Case& c : cases) {
+        MovingImageElement e = strip_with(c.altitude);
+        EXPECT_EQ(altitude_tape_y(&e.header), c.expected) << c.altitude;
+    }
+}
+
+TEST_F(Scales, AltitudeDrumsShowDigitsMinusSignAndHold) {
+    hud_vars.altitude.value = kOtherAltitude;
+    struct Case {
+        double altitude;
+        double ten_thousands;
+        double thousands;
+        double hundreds;
+        double tens;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 0.0, 0.0},
+        {0.5, 0.0, 0.0, 0.0, 0.05},
+        {1234.0, 0.0, 1.0, 2.34, 3.4},
+        {1050.0, 0.0, 1.0, 0.0, 5.0},  // hundreds held for the first 99 feet
+        {1098.0, 0.0, 1.0, 0.0, 9.8},
+        {1099.5, 0.0, 1.0, 0.995, 9.95},
+        {1100.0, 0.0, 1.0, 1.0, 0.0},
+        {1150.0, 0.0, 1.0, 1.5, 5.0},
+        {9999.0, 0.0, 9.0, 9.99, 9.9},
+        {10000.0, 1.0, 0.0, 0.0, 0.0},  // thousands from the first decimal from 10000 on
+        {12345.0, 1.0, 2.0, 3.45, 4.5},
+        {50000.0, 5.0, 0.0, 0.0, 0.0},
+        {59000.0, 5.0, 9.0, 0.0, 0.0},
+        {60000.0, 5.0, 0.0, 0.0, 0.0},
+        // Below 0 ft: the minus sign, then the digits of the magnitude, never held.
+        {-0.0, 0.0, 0.0, 0.0, 0.0},
+        {-50.0, 7.0, 0.0, 0.5, 5.0},
+        {-200.0, 7.0, 0.0, 2.0, 0.0},
+        {-999.0, 7.0, 0.0, 9.99, 9.9},
+        {-1000.0, 7.0, 1.0, 0.0, 0.0},
+        {-1500.0, 7.0, 1.0, 5.0, 0.0},
+        {-12345.0, 7.0, 2.0, 3.45, 4.5},
+    };
+    for (const Case& c : cases) {
+        MovingImageElement e = strip_with(c.altitude);
+        EXPECT_EQ(altitude_drum_ten_thousands_y(&e.header), c.ten_thousands) << c.altitude;
+        EXPECT_EQ(altitude_drum_thousands_y(&e.header), c.thousands) << c.altitude;
+        EXPECT_NEAR(altitude_drum_hundreds_y(&e.header), c.hundreds, kTolerance) << c.altitude;
+        EXPECT_NEAR(altitude_drum_tens_y(&e.header), c.tens, kTolerance) << c.altitude;
+    }
+}
+
+TEST_F(Scales, AltitudeBugComparesTapeAltitudesWithinItsLimit) {
+    struct Case {
+        double module_altitude;
+        double selected;  // the element's
+        double expected;
+    };
+    const Case cases[] = {
+        {10000.0, 10300.0, -60.0},
+        {10000.0, 12000.0, -90.0},
+        {-1500.0, 0.0, -90.0},       // current counts as -1000
+        {10000.0, 10450.0, -90.0},   // exactly at the limit
+        {10000.0, 9550.0, 90.0},
+        {10000.0, 9000.0, 90.0},
+        {10000.0, 10449.5, -89.9},   // not truncated
+        {50000.0, 60000.0, 0.0},     // both at the top of the tape
+        {60000.0, 40000.0, 90.0},
+        {-2000.0, -1500.0, 0.0},     // both at the bottom
+        {0.0, -1000.0, 90.0},
+    };
+    for (const Case& c : cases) {
+        hud_vars.altitude.value = c.module_altitude;
+        SliderElement e = slider_with(c.selected);
+        EXPECT_NEAR(altitude_bug_y(&e.header), c.expected, kTolerance) << c.module_altitude << " " << c.selected;
+    }
+}
+
+// A NaN has no integer part: the module's conversion rule gives the lowest
+// 32-bit integer, which the limits then turn into the bottom of the range.
+TEST_F(Scales, NaNInputsLandOnDefinedPositions) {
+    MovingImageElement nan_strip = strip_with(kNaN);
+    EXPECT_EQ(speed_tape_y(&nan_strip.header), 0.0);
+    EXPECT_EQ(altitude_tape_y(&nan_strip.header), 0.0);
+
+    hud_vars.airspeed.value = kNaN;
+    SliderElement speed_selected = slider_with(100.0);
+    EXPECT_NEAR(speed_bug_y(&speed_selected.header), -90.24, kTolerance);  // current counts as 45
+
+    hud_vars.altitude.value = 10000.0;
+    SliderElement altitude_selected = slider_with(kNaN);
+    EXPECT_TRUE(std::isnan(altitude_bug_y(&altitude_selected.header)));  // no integer part taken here
+}
+
+}  // namespace
