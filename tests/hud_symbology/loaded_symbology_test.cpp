@@ -5,6 +5,7 @@
 // callback pointer in the record.
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
