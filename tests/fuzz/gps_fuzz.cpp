@@ -1,0 +1,214 @@
+// gps_fuzz.cpp - fuzz target for the GPS dial's logic, linked in.
+//
+// The fuzzer's bytes are a program of host moves: set a simulation value,
+// write an element variable slot, call the needle or the distance callback
+// (with or without the host's refresh first), run whole updates as a host
+// does (refresh every slot, every callback in chain order), call a standard
+// routine, call module_init / module_deinit. Values are raw 64-bit patterns
+// or edge values (fuzz_input.h).
+//
+// After every call the target checks: the text stays inside its buffer and
+// is terminated; records change only in the hidden flags and the text;
+// each callback sets its own element's hidden flag from the distance and
+// no other; the needle looks up the heading once and nothing else; the
+// results follow the needle's wrap and the distance's conversion and limit;
+// between 9.95 and 10 miles the text stays as it was; each standard routine
+// calls its services with the first element, the list and the descriptor.
+#include <cmath>
+#include <cstring>
+
+#include "fuzz/fuzz_input.h"
+#include "fuzz/host_model.h"
+#include "gps/tovik.h"
+
+namespace {
+
+const uint32_t kTokens[] = {gps::token::reference_heading, gps::token::waypoint_bearing,
+                            gps::token::gps_distance, gps::token::readout_third_var};
+constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
+constexpr int kMaxMovesPerInput = 4096;
+constexpr size_t kHostAreaWord = 0x3C;  // first word of dial_face's working area
+
+enum ChainIndex { Face = 0, NeedleAt = 1, ReadoutAt = 2, Mark = 3 };
+
+TrackedGauge gauge;
+HostVar heading_at_load;
+
+// The host record the panel attaches to the first element in service 2:
+// bytes 4 to 11 hold the picture's width and height.
+struct HostPictureRecord {
+    uint32_t tag;
+    int32_t width, height;
+} host_record = {0x48525052, 125, 125};
+
+TrackedElement& tracked(ChainIndex i) { return gauge.elements()[i]; }
+
+bool hidden(ChainIndex i) { return (tracked(i).element->image_flags & kHiddenFlag) != 0; }
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// What the host sees of the distance: zero (or not a number) hides both.
+bool distance_hides() {
+    const double d = gps::distance_readout.vars[0].value;
+    return !(d < 0.0 || d > 0.0);
+}
+
+void check_own_flag(ChainIndex own, ChainIndex other, bool other_was_hidden, const char* what) {
+    FUZZ_CHECK(hidden(own) == distance_hides(), "%s: hidden flag %d with distance %.17g", what, hidden(own),
+               gps::distance_readout.vars[0].value);
+    FUZZ_CHECK(hidden(other) == other_was_hidden, "%s changed the other element's hidden flag", what);
+}
+
+void call_needle(bool refresh) {
+    FuzzHost& host = FuzzHost::get();
+    if (refresh) gauge.refresh_slots(tracked(NeedleAt), host);
+    host.log.clear();
+    const bool readout_hidden = hidden(ReadoutAt);
+    const double bearing = gps::bearing_needle.var.value;
+    const double result = gps::bearing_needle.var_callback(&gps::bearing_needle.var);
+    FUZZ_CHECK(host.log.lookups == 1 && host.log.lookup_tokens[0] == gps::token::reference_heading,
+               "the needle callback made %d lookups", host.log.lookups);
+    FUZZ_CHECK(host.log.key_events == 0, "the needle callback sent an event");
+    double expected = bearing - host.value(gps::token::reference_heading);
+    if (expected < 0) expected += 360.0;
+    FUZZ_CHECK(same_value(result, expected), "needle: bearing %.17g heading %.17g gave %.17g", bearing,
+               host.value(gps::token::reference_heading), result);
+    check_own_flag(NeedleAt, ReadoutAt, readout_hidden, "the needle callback");
+    gauge.check_records("the needle callback");
+    host.log.clear();
+}
+
+void call_distance(bool refresh) {
+    FuzzHost& host = FuzzHost::get();
+    TrackedElement& t = tracked(ReadoutAt);
+    if (refresh) gauge.refresh_slots(t, host);
+    host.log.clear();
+    const bool needle_hidden = hidden(NeedleAt);
+    char text_before[5];
+    std::memcpy(text_before, t.text.data(), sizeof text_before);
+    const double metres = gps::distance_readout.vars[0].value;
+    const double result = gps::distance_readout.string_callback(metres);
+    FUZZ_CHECK(host.log.lookups == 0 && host.log.key_events == 0, "the distance callback called the host");
+    gauge.check_text(t, "the distance callback");
+    double miles = metres / gps::kMetresPerNauticalMile;
+    if (miles > 9999) miles = 9999;
+    FUZZ_CHECK(same_value(result, miles), "distance %.17g m gave %.17g", metres, result);
+    const char* text = t.text.data();
+    if (miles >= 10.0)
+        FUZZ_CHECK(std::strlen(text) == 4, "distance %.17g m: text \"%s\"", metres, text);
+    else if (miles < 9.95)
+        FUZZ_CHECK(text[0] == ' ', "distance %.17g m: text \"%s\"", metres, text);
+    else
+        FUZZ_CHECK(std::memcmp(text_before, text, sizeof text_before) == 0,
+                   "distance %.17g m (%.17g NM) rewrote the text", metres, miles);
+    check_own_flag(ReadoutAt, NeedleAt, needle_hidden, "the distance callback");
+    gauge.check_records("the distance callback");
+}
+
+void host_update() {
+    FuzzHost& host = FuzzHost::get();
+    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t, host);
+    call_needle(false);
+    call_distance(false);
+}
+
+void attach_host_record(Element* first) {
+    FUZZ_CHECK(first == tracked(Face).element, "service 2 got another element than the first");
+    gauge.write_word(tracked(Face), kHostAreaWord,
+                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&host_record)));
+}
+
+void standard_routine(ByteReader& in) {
+    ServiceLog& log = FuzzHost::get().log;
+    log.clear();
+    const int n = 1 + static_cast<int>(in.pick(7));
+    const uint32_t value = in.u32();
+    const StandardRoutines& r = gps::tovik.routines;
+    switch (n) {
+        case 1: r.routine1(); break;
+        case 2: r.routine2(value); break;
+        case 3: r.routine3(); break;
+        case 4: r.routine4(); break;
+        case 5: r.routine5(value); break;
+        case 6: r.routine6(); break;
+        default: r.routine7(); break;
+    }
+    FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == tracked(Face).element,
+               "standard routine %d did not pass the first element to its service", n);
+    if (n == 2 || n == 5)
+        FUZZ_CHECK(log.element_list_value == value, "standard routine %d passed 0x%x for 0x%x", n,
+                   log.element_list_value, value);
+    const bool registers = n == 2, removes = n == 7;
+    FUZZ_CHECK(log.mouse_prepare == registers && log.mouse_attach == registers && log.mouse_detach == removes,
+               "standard routine %d: mouse services %d %d %d", n, log.mouse_prepare, log.mouse_attach,
+               log.mouse_detach);
+    if (registers || removes)
+        FUZZ_CHECK(log.mouse_list == gps::mouse_areas && log.mouse_gauge == &gps::tovik,
+                   "standard routine %d: wrong mouse list or descriptor", n);
+    if (registers)
+        FUZZ_CHECK(log.mouse_host_record == reinterpret_cast<const uint8_t*>(&host_record) + 4,
+                   "standard routine 2 passed %p, not 4 bytes into the host record", log.mouse_host_record);
+    FUZZ_CHECK(log.lookups == 0 && log.key_events == 0, "standard routine %d looked up or sent", n);
+    log.clear();
+}
+
+void set_slot(ByteReader& in) {
+    TrackedElement& t = gauge.elements()[in.pick(gauge.elements().size())];
+    const KindLayout* k = kind_layout(t.element->kind);
+    const size_t slot = in.byte();
+    const double v = in.value();
+    if (k->slot_count == 0) return;
+    const size_t offset = k->slots[slot % k->slot_count];
+    uint32_t token;
+    std::memcpy(&token, reinterpret_cast<uint8_t*>(t.element) + offset, sizeof token);
+    if (token != 0) gauge.write_slot_value(t, offset, v);
+}
+
+void start_input() {
+    static bool tracked_once = false;
+    if (!tracked_once) {
+        gauge.track(gps::gauge_element_list[0], Layout::Older610);
+        FUZZ_CHECK(gauge.elements().size() == 4, "chain of %zu elements", gauge.elements().size());
+        heading_at_load = gps::reference_heading;
+        tracked_once = true;
+    }
+    gauge.restore();
+    gps::reference_heading = heading_at_load;
+    FuzzHost& host = FuzzHost::get();
+    host.values.clear();
+    host.log.clear();
+    host.on_service2 = attach_host_record;
+    ImportTable.services = &host.services;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    start_input();
+    ByteReader in(data, size);
+    FuzzHost& host = FuzzHost::get();
+    for (int move = 0; move < kMaxMovesPerInput && !in.done(); ++move) {
+        switch (in.byte() % 7) {
+            case 0: {
+                const size_t which = in.pick(kTokenCount + 1);
+                const uint32_t token = which < kTokenCount ? kTokens[which] : in.u32();
+                host.values[token] = in.value();
+                break;
+            }
+            case 1: set_slot(in); break;
+            case 2: call_needle(in.byte() & 1); break;
+            case 3: call_distance(in.byte() & 1); break;
+            case 4: host_update(); break;
+            case 5: standard_routine(in); break;
+            default:
+                Linkage.module_init();
+                Linkage.module_deinit();
+                FUZZ_CHECK(host.log.lookups == 0 && host.log.key_events == 0 && host.log.element_list_calls[2] == 0,
+                           "module_init or module_deinit called the host");
+                break;
+        }
+        gauge.check_records("a host move");
+    }
+    return 0;
+}

@@ -1,0 +1,262 @@
+// hud_fuzz.cpp - fuzz target for the HUD module's logic, linked in.
+//
+// The fuzzer's bytes are a program of host moves: set a simulation value,
+// write a value into an element's variable slot, call the gauge callback
+// with any service id, call one element's callbacks, run whole frames as a
+// host does (service 10, refresh every slot, every callback of every
+// element in chain order), click a mouse area, call a standard routine.
+// Values are raw 64-bit patterns or edge values (fuzz_input.h).
+//
+// After every call the target checks what the HUD promises whatever the
+// values: texts stay inside their buffers and are terminated, records
+// change only in their hidden flag, state bytes stay in their ranges, no
+// callback looks up a variable, the one event is 0x101F5 with 110, moving
+// images stay within their ranges (for inputs of flight magnitude), a service other than 10 changes
+// nothing, mode 0 shows only the background, the clicks move the mode as
+// the controls define.
+#include <cmath>
+#include <cstring>
+
+#include "fuzz/fuzz_input.h"
+#include "fuzz/host_model.h"
+#include "hud/catalogue.h"
+#include "hud/hud_vars.h"
+
+namespace {
+
+// Every token the HUD reads, standalone or inside its elements.
+const uint32_t kTokens[] = {
+    token::nav_course, token::pitch, token::bank, token::heading, token::vor_nav_flag, token::ils_nav_flag,
+    token::mach_raw, token::wind_speed, token::ground_flag, token::bearing_pointer_flag, token::airspeed,
+    token::ground_speed, token::vertical_speed, token::altitude, token::glideslope_flag,
+    token::ap_heading_hold, token::nav_lateral_deviation, token::ap_heading, token::nav_vertical_deviation,
+    token::gps_nav_flag, token::approach_warning_flag, token::slip, token::wind_direction,
+    token::bearing_pointer_angle, token::ground_track, token::gps_bearing, token::gps_distance,
+    token::gps_flags, token::dme_distance, token::dme_aux, token::radio_height, token::marker_beacon,
+    token::ap_airspeed, token::ap_altitude,
+};
+constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
+
+constexpr uint32_t kAirspeedFloorEvent = 0x101F5;
+constexpr uint32_t kAirspeedFloor = 110;
+constexpr int kMaxMovesPerInput = 4096;
+
+TrackedGauge gauge;
+HudVars vars_at_load;
+GaugeDescriptor* descriptor() { return &qelmor.common; }
+
+void check_state(const char* after) {
+    const HudState& s = hud_state;
+    FUZZ_CHECK(s.hud_mode <= 4, "hud_mode %u after %s", s.hud_mode, after);
+    FUZZ_CHECK(s.guidance_cue_enabled <= 1, "guidance_cue_enabled %u after %s", s.guidance_cue_enabled, after);
+    FUZZ_CHECK(s.loc_in_range <= 1, "loc_in_range %u after %s", s.loc_in_range, after);
+    FUZZ_CHECK(s.gs_in_range <= 1, "gs_in_range %u after %s", s.gs_in_range, after);
+    FUZZ_CHECK(s.approach_mode_active <= 1, "approach_mode_active %u after %s", s.approach_mode_active, after);
+    FUZZ_CHECK(s.flare_active <= 1, "flare_active %u after %s", s.flare_active, after);
+    FUZZ_CHECK(s.nav_source <= 3, "nav_source %u after %s", s.nav_source, after);
+}
+
+void check_events(const char* after) {
+    const ServiceLog& log = FuzzHost::get().log;
+    if (log.key_events == 0) return;
+    FUZZ_CHECK(log.last_event == kAirspeedFloorEvent && log.last_parameter == kAirspeedFloor,
+               "event 0x%x with %u after %s", log.last_event, log.last_parameter, after);
+}
+
+// A moving image's value lies between its range's two ends while its
+// variable is a number whose integer parts the module's 32-bit rule takes
+// exactly; a NaN, or a value beyond that, yields 0x80000000 there, as on
+// the original hardware, and the host must cope with whatever comes back.
+void check_moving_image(TrackedElement& t, double value) {
+    const double input = element_as<MovingImageElement>(t.element)->y_var.value;
+    if (!(std::fabs(input) < 1e9)) return;
+    const Range& r = element_as<MovingImageElement>(t.element)->y_range;
+    const double low = std::fmin(r.first, r.last), high = std::fmax(r.first, r.last);
+    FUZZ_CHECK(!(value < low) && !(value > high), "moving image %zu: value %.17g outside %g..%g",
+               static_cast<size_t>(&t - gauge.elements().data()), value, low, high);
+}
+
+void after_callback(TrackedElement& t, const char* what) {
+    ServiceLog& log = FuzzHost::get().log;
+    FUZZ_CHECK(log.lookups == 0, "%s of element %zu called LookupVar", what,
+               static_cast<size_t>(&t - gauge.elements().data()));
+    check_events(what);
+    gauge.check_text(t, what);
+    check_state(what);
+    log.clear();
+}
+
+// Calls the element's callbacks, checking each moving image's value.
+void call_element(TrackedElement& t) {
+    if (t.element->kind == MovingImage) {
+        MovingImageElement* m = element_as<MovingImageElement>(t.element);
+        if (m->y_callback) {
+            const double v = m->y_callback(t.element);
+            check_moving_image(t, v);
+            after_callback(t, "the moving image's callback");
+        }
+        return;
+    }
+    gauge.call_callbacks(t, after_callback);
+}
+
+void gauge_callback(uint32_t service) {
+    FuzzHost& host = FuzzHost::get();
+    host.log.clear();
+    if (service != kServiceUpdate) {
+        const HudState state_before = hud_state;
+        HudVars vars_before;
+        std::memcpy(&vars_before, &hud_vars, sizeof vars_before);
+        uint32_t flags_before[64];
+        for (size_t n = 0; n < gauge.elements().size(); ++n) flags_before[n] = gauge.elements()[n].element->image_flags;
+        descriptor()->gauge_callback(descriptor(), service, service * 7u);
+        FUZZ_CHECK(std::memcmp(&state_before, &hud_state, sizeof state_before) == 0,
+                   "service %u changed the HUD state", service);
+        FUZZ_CHECK(std::memcmp(&vars_before, &hud_vars, sizeof vars_before) == 0,
+                   "service %u changed the HUD variables", service);
+        FUZZ_CHECK(host.log.lookups == 0, "service %u looked up variables", service);
+        for (size_t n = 0; n < gauge.elements().size(); ++n)
+            FUZZ_CHECK(gauge.elements()[n].element->image_flags == flags_before[n],
+                       "service %u changed the flags of element %zu", service, n);
+        return;
+    }
+    const uint8_t mode_before = hud_state.hud_mode;
+    descriptor()->gauge_callback(descriptor(), service, 0);
+    FUZZ_CHECK(host.log.lookups == kStandaloneVarCount, "service 10 made %d lookups", host.log.lookups);
+    FUZZ_CHECK(host.log.key_events == 0, "service 10 sent an event");
+    const uint8_t mode = hud_state.hud_mode;
+    FUZZ_CHECK(mode == mode_before, "service 10 changed hud_mode");
+    FUZZ_CHECK(hud_state.approach_mode_active == (mode == 2 || mode == 3), "approach_mode_active %u in mode %u",
+               hud_state.approach_mode_active, mode);
+    if (mode == 0) {
+        for (size_t n = 0; n < gauge.elements().size(); ++n) {
+            const bool hidden = (gauge.elements()[n].element->image_flags & kHiddenFlag) != 0;
+            FUZZ_CHECK(hidden == (n != 0), "mode 0: element %zu %s", n, hidden ? "hidden" : "drawn");
+        }
+    }
+    check_state("service 10");
+    host.log.clear();
+}
+
+void host_frame() {
+    gauge_callback(kServiceUpdate);
+    FuzzHost& host = FuzzHost::get();
+    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t, host);
+    for (TrackedElement& t : gauge.elements()) call_element(t);
+}
+
+void click(ByteReader& in) {
+    const MouseArea* areas[8];
+    size_t count = 0;
+    for (const MouseArea* a = descriptor()->mouse_areas; a->kind != MouseListEnd && count < 8; ++a)
+        if (a->kind == MouseAreaWithHandler && a->handler) areas[count++] = a;
+    FUZZ_CHECK(count == 3, "%zu mouse areas with a handler", count);
+    const size_t which = in.pick(count);
+    const uint32_t event = in.byte() < 0xC0 ? areas[which]->event_flags : in.u32();
+    const uint8_t mode = hud_state.hud_mode, cue = hud_state.guidance_cue_enabled;
+    const int32_t point[2] = {areas[which]->box.x, areas[which]->box.y};
+    const uint32_t result = areas[which]->handler(point, event);
+    FUZZ_CHECK(result == 1, "mouse handler %zu returned %u", which, result);
+    const uint8_t expected_mode = which == 0 ? (mode >= 3 ? 0 : mode + 1) : which == 1 ? (mode > 3 ? 0 : 4) : mode;
+    const uint8_t expected_cue = which == 2 ? (cue == 0 ? 1 : 0) : cue;
+    FUZZ_CHECK(hud_state.hud_mode == expected_mode, "area %zu: mode %u became %u", which, mode, hud_state.hud_mode);
+    FUZZ_CHECK(hud_state.guidance_cue_enabled == expected_cue, "area %zu: cue %u became %u", which, cue,
+               hud_state.guidance_cue_enabled);
+    FUZZ_CHECK(FuzzHost::get().log.lookups == 0 && FuzzHost::get().log.key_events == 0, "a click called the host");
+}
+
+void standard_routine(ByteReader& in) {
+    ServiceLog& log = FuzzHost::get().log;
+    log.clear();
+    const int n = 1 + static_cast<int>(in.pick(7));
+    const uint32_t value = in.u32();
+    const StandardRoutines& r = descriptor()->routines;
+    switch (n) {
+        case 1: r.routine1(); break;
+        case 2: r.routine2(value); break;
+        case 3: r.routine3(); break;
+        case 4: r.routine4(); break;
+        case 5: r.routine5(value); break;
+        case 6: r.routine6(); break;
+        default: r.routine7(); break;
+    }
+    FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == gauge.elements()[0].element,
+               "standard routine %d did not pass the first element to its service", n);
+    if (n == 2 || n == 5)
+        FUZZ_CHECK(log.element_list_value == value, "standard routine %d passed 0x%x for 0x%x", n,
+                   log.element_list_value, value);
+    FUZZ_CHECK(log.lookups == 0 && log.key_events == 0 && log.mouse_prepare == 0 && log.mouse_attach == 0 &&
+                   log.mouse_detach == 0,
+               "standard routine %d called another service", n);
+    log.clear();
+}
+
+void set_slot(ByteReader& in) {
+    TrackedElement& t = gauge.elements()[in.pick(gauge.elements().size())];
+    const KindLayout* k = kind_layout(t.element->kind);
+    const size_t slot = in.byte();
+    const double v = in.value();
+    if (k->slot_count == 0) return;
+    const size_t offset = k->slots[slot % k->slot_count];
+    uint32_t token;
+    std::memcpy(&token, reinterpret_cast<uint8_t*>(t.element) + offset, sizeof token);
+    if (token != 0) gauge.write_slot_value(t, offset, v);  // the host writes no empty slot
+}
+
+void start_input() {
+    static bool tracked = false;
+    if (!tracked) {
+        gauge.track(descriptor()->element_list[0], Layout::Newer700);
+        FUZZ_CHECK(gauge.elements().size() == kHudElementCount, "chain of %zu elements", gauge.elements().size());
+        std::memcpy(&vars_at_load, &hud_vars, sizeof vars_at_load);
+        tracked = true;
+    }
+    gauge.restore();
+    hud_state = HudState{};
+    std::memcpy(&hud_vars, &vars_at_load, sizeof hud_vars);
+    FuzzHost& host = FuzzHost::get();
+    host.values.clear();
+    host.log.clear();
+    ImportTable.services = &host.services;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    start_input();
+    ByteReader in(data, size);
+    FuzzHost& host = FuzzHost::get();
+    for (int move = 0; move < kMaxMovesPerInput && !in.done(); ++move) {
+        switch (in.byte() % 8) {
+            case 0: {
+                const size_t which = in.pick(kTokenCount + 1);
+                const uint32_t token = which < kTokenCount ? kTokens[which] : in.u32();
+                host.values[token] = in.value();
+                break;
+            }
+            case 1: set_slot(in); break;
+            case 2: {
+                const uint8_t b = in.byte();
+                gauge_callback(b < 0xC0 ? kServiceUpdate : (b & 1) ? in.u32() : b);
+                break;
+            }
+            case 3: {
+                TrackedElement& t = gauge.elements()[in.pick(gauge.elements().size())];
+                if (in.byte() & 1) gauge.refresh_slots(t, host);
+                call_element(t);
+                break;
+            }
+            case 4: host_frame(); break;
+            case 5: click(in); break;
+            case 6: standard_routine(in); break;
+            default: {
+                const int frames = 1 + static_cast<int>(in.pick(8));
+                for (int f = 0; f < frames; ++f) host_frame();
+                break;
+            }
+        }
+        gauge.check_records("a host move");
+        check_state("a host move");
+    }
+    return 0;
+}
