@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 
+#include "hud/catalogue.h"
 #include "hud/hud_vars.h"
 
 namespace {
@@ -21,31 +22,49 @@ Element* element_at(Element* first, int index) {
     return e;
 }
 
-// Hide and show calls on the chain starting at `first`, each walking afresh.
+// Hide and show on the chain starting at `first`. The chain is walked once,
+// when the frame's rules start, into a table by element index: the same
+// elements SetElementFlags would find for every index (null past the end
+// of a short chain), without walking afresh for each of the frame's writes.
 class Chain {
 public:
-    explicit Chain(Element* first) : first_(first) {}
+    explicit Chain(Element* first) {
+        Element* e = first;
+        for (Element*& at : at_) {
+            at = e;
+            if (e != nullptr) e = next_element(e);
+        }
+    }
 
     void hide(std::initializer_list<int> indices) const {
-        for (int n : indices) SetElementFlags(first_, n, kHiddenFlag);
+        for (int n : indices) set_hidden(n, true);
     }
     void show(std::initializer_list<int> indices) const {
-        for (int n : indices) ClearElementFlags(first_, n, kHiddenFlag);
+        for (int n : indices) set_hidden(n, false);
     }
     // `from` down to `to`, both included.
     void hide_down(int from, int to) const {
-        for (int n = from; n >= to; --n) SetElementFlags(first_, n, kHiddenFlag);
+        for (int n = from; n >= to; --n) set_hidden(n, true);
     }
     void show_down(int from, int to) const {
-        for (int n = from; n >= to; --n) ClearElementFlags(first_, n, kHiddenFlag);
+        for (int n = from; n >= to; --n) set_hidden(n, false);
     }
     void hide_if(bool hidden, std::initializer_list<int> indices) const {
-        if (hidden) hide(indices); else show(indices);
+        for (int n : indices) set_hidden(n, hidden);
     }
     void show_if(bool shown, std::initializer_list<int> indices) const { hide_if(!shown, indices); }
 
 private:
-    Element* first_;
+    void set_hidden(int n, bool hidden) const {
+        Element* e = at_[n];
+        if (e == nullptr) return;
+        if (hidden)
+            e->image_flags |= kHiddenFlag;
+        else
+            e->image_flags &= ~kHiddenFlag;
+    }
+
+    Element* at_[kHudElementCount];
 };
 
 // The flight conditions the modes test, from the standalone variables.
