@@ -115,7 +115,8 @@ void usage(FILE* out, const char* program) {
                  "Times one module frame (gauge callback and every callback of the chain) on\n"
                  "every frame of the flight, against formatting the frame's texts alone.\n"
                  "  --mode N      HUD display mode to fly in, 0 to 3 (default 1, the full display)\n"
-                 "  --repeats N   timed runs over the whole flight per part (default 31)\n",
+                 "  --repeats N   timed runs over the whole flight per part (default 31)\n"
+                 "  --no-instructions   do not count instructions with callgrind\n",
                  program);
 }
 
@@ -125,6 +126,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
                     const FrameBenchModule& module) {
     std::string flight_path, callgrind_part;
     int mode = module.default_mode, repeats = 31;
+    bool count = true;
     std::vector<std::string> passed_on;  // for the callgrind runs
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -137,6 +139,8 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         } else if (a == "--mode" && has_value && module.default_mode >= 0) {
             mode = std::atoi(argv[++i]);
             passed_on.insert(passed_on.end(), {"--mode", std::to_string(mode)});
+        } else if (a == "--no-instructions") {
+            count = false;
         } else if (a == "--repeats" && has_value) {
             repeats = std::atoi(argv[++i]);
         } else if (a[0] != '-' && flight_path.empty()) {
@@ -180,9 +184,9 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     const double floor_ns = samples.median_of(FloorPart);
     const double snprintf_ns = samples.median_of(SnprintfPart);
 
-    const double frame_ir = count_instructions("bench_module_frame", "frame", passed_on, b.frames());
-    const double floor_ir = count_instructions("bench_floor_text_writer", "floor", passed_on, b.frames());
-    const double snprintf_ir = count_instructions("bench_floor_snprintf", "snprintf", passed_on, b.frames());
+    const double frame_ir = count ? count_instructions("bench_module_frame", "frame", passed_on, b.frames()) : -1;
+    const double floor_ir = count ? count_instructions("bench_floor_text_writer", "floor", passed_on, b.frames()) : -1;
+    const double snprintf_ir = count ? count_instructions("bench_floor_snprintf", "snprintf", passed_on, b.frames()) : -1;
     const bool counted = frame_ir >= 0 && floor_ir >= 0;
 
     const std::string texts = std::to_string(b.texts) + (b.texts == 1 ? " text" : " texts");
