@@ -22,49 +22,44 @@ Element* element_at(Element* first, int index) {
     return e;
 }
 
-// Hide and show on the chain starting at `first`. The chain is walked once,
-// when the frame's rules start, into a table by element index: the same
-// elements SetElementFlags would find for every index (null past the end
-// of a short chain), without walking afresh for each of the frame's writes.
+// The hide and show writes of one frame, by element index. A mode may write
+// an element more than once and only the last write reaches the host, so
+// the writes are collected first and then made in one walk along the chain
+// from `first`: each element gets the flag its last write gave it, the
+// element SetElementFlags would find for that index, and an index past the
+// end of a short chain changes nothing.
 class Chain {
 public:
-    explicit Chain(Element* first) {
+    void hide(std::initializer_list<int> indices) {
+        for (int n : indices) state_[n] = Hidden;
+    }
+    void show(std::initializer_list<int> indices) {
+        for (int n : indices) state_[n] = Shown;
+    }
+    // `from` down to `to`, both included.
+    void hide_down(int from, int to) {
+        for (int n = from; n >= to; --n) state_[n] = Hidden;
+    }
+    void show_down(int from, int to) {
+        for (int n = from; n >= to; --n) state_[n] = Shown;
+    }
+    void hide_if(bool hidden, std::initializer_list<int> indices) {
+        for (int n : indices) state_[n] = hidden ? Hidden : Shown;
+    }
+    void show_if(bool shown, std::initializer_list<int> indices) { hide_if(!shown, indices); }
+
+    void write_flags(Element* first) const {
         Element* e = first;
-        for (Element*& at : at_) {
-            at = e;
-            if (e != nullptr) e = next_element(e);
+        for (int n = 0; n < kHudElementCount && e != nullptr; ++n, e = next_element(e)) {
+            if (state_[n] == Unwritten) continue;
+            const uint32_t hidden = state_[n] == Hidden ? kHiddenFlag : 0;
+            e->image_flags = (e->image_flags & ~kHiddenFlag) | hidden;
         }
     }
 
-    void hide(std::initializer_list<int> indices) const {
-        for (int n : indices) set_hidden(n, true);
-    }
-    void show(std::initializer_list<int> indices) const {
-        for (int n : indices) set_hidden(n, false);
-    }
-    // `from` down to `to`, both included.
-    void hide_down(int from, int to) const {
-        for (int n = from; n >= to; --n) set_hidden(n, true);
-    }
-    void show_down(int from, int to) const {
-        for (int n = from; n >= to; --n) set_hidden(n, false);
-    }
-    void hide_if(bool hidden, std::initializer_list<int> indices) const {
-        for (int n : indices) set_hidden(n, hidden);
-    }
-    void show_if(bool shown, std::initializer_list<int> indices) const { hide_if(!shown, indices); }
-
 private:
-    void set_hidden(int n, bool hidden) const {
-        Element* e = at_[n];
-        if (e == nullptr) return;
-        if (hidden)
-            e->image_flags |= kHiddenFlag;
-        else
-            e->image_flags &= ~kHiddenFlag;
-    }
-
-    Element* at_[kHudElementCount];
+    enum Write : uint8_t { Unwritten, Shown, Hidden };
+    Write state_[kHudElementCount] = {};
 };
 
 // The flight conditions the modes test, from the standalone variables.
@@ -77,14 +72,14 @@ bool pitch_at_or_beyond(double up, double down) {
 }
 
 // Off: only the background.
-void mode_off(const Chain& c) {
+void mode_off(Chain& c) {
     c.hide({50, 49, 48, 47, 46, 44, 45});
     c.hide_down(43, 1);
     c.show({0});
 }
 
 // Primary: pitch ladder, tapes and compass.
-void mode_primary(const Chain& c) {
+void mode_primary(Chain& c) {
     c.show({50});
     c.hide({49, 48, 47, 46, 45, 43, 42});
     c.show({41, 40});
@@ -111,7 +106,7 @@ void mode_primary(const Chain& c) {
 }
 
 // The part both approach layouts share: no tapes, no compass, no primary ladder.
-void approach_common(const Chain& c) {
+void approach_common(Chain& c) {
     c.hide_down(40, 31);
     c.show({30});
     c.hide({29, 28});
@@ -126,7 +121,7 @@ void approach_common(const Chain& c) {
 }
 
 // Approach, with the localizer and glideslope reference lines.
-void mode_approach(const Chain& c) {
+void mode_approach(Chain& c) {
     c.show({44, 42, 41});
     approach_common(c);
 
@@ -143,7 +138,7 @@ void mode_approach(const Chain& c) {
 }
 
 // Approach without the reference lines.
-void mode_approach_plain(const Chain& c) {
+void mode_approach_plain(Chain& c) {
     c.show({50, 49, 48, 47});
     c.hide({44, 45});
     c.show({42, 41});
@@ -161,7 +156,7 @@ void mode_approach_plain(const Chain& c) {
 }
 
 // Stowed: nothing, not even the background.
-void mode_stowed(const Chain& c) {
+void mode_stowed(Chain& c) {
     c.hide({50, 49, 48, 47, 46, 44, 45});
     c.hide_down(43, 0);
 }
@@ -179,7 +174,7 @@ void ClearElementFlags(Element* first, int index, uint32_t mask) {
 void apply_display_mode(Element* first) {
     const uint8_t mode = hud_state.hud_mode;
     hud_state.approach_mode_active = (mode == 2 || mode == 3) ? 1 : 0;
-    const Chain chain(first);
+    Chain chain;
     switch (mode) {
         case 0: mode_off(chain); break;
         case 1: mode_primary(chain); break;
@@ -188,4 +183,5 @@ void apply_display_mode(Element* first) {
         case 4: mode_stowed(chain); break;
         default: break;
     }
+    chain.write_flags(first);
 }
