@@ -53,11 +53,11 @@ void BenchHost::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
 
 void BenchHost::add_slot(VarSlot* slot, VariableCallback callback) {
     if (slot->token != 0) slots_.push_back(slot);
-    if (callback) calls_.push_back(Call{Variable, reinterpret_cast<void*>(callback), nullptr, slot});
+    if (callback) calls_.push_back(Call{Variable, reinterpret_cast<void*>(callback), nullptr, slot, false});
 }
 
 void BenchHost::add_value_call(ValueCallback callback, Element* e) {
-    if (callback) calls_.push_back(Call{Value, reinterpret_cast<void*>(callback), e, nullptr});
+    if (callback) calls_.push_back(Call{Value, reinterpret_cast<void*>(callback), e, nullptr, e->kind == String});
 }
 
 void BenchHost::add_element(Element* e, bool newer) {
@@ -74,7 +74,8 @@ void BenchHost::add_element(Element* e, bool newer) {
             text_buffers_.emplace_back(static_cast<size_t>(s->text_capacity) + 1, '\0');
             s->text = text_buffers_.back().data();
             if (s->string_callback)
-                calls_.push_back(Call{StringValue, reinterpret_cast<void*>(s->string_callback), e, &s->vars[0]});
+                calls_.push_back(
+                    Call{StringValue, reinterpret_cast<void*>(s->string_callback), e, &s->vars[0], true});
             if (newer) add_value_call(element_as<StringElement>(e)->callback, e);
             break;
         }
@@ -122,9 +123,25 @@ void BenchHost::refresh_slots() {
     for (VarSlot* slot : slots_) slot->value = value(slot->token);
 }
 
-void BenchHost::run_frame() {
+void BenchHost::run_gauge_callback() {
     if (gauge_->gauge_callback) gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
+}
+
+namespace {
+bool wanted(BenchHost::CallbackFilter which, bool text) {
+    return which == BenchHost::AllCallbacks || (which == BenchHost::TextCallbacks) == text;
+}
+}  // namespace
+
+int BenchHost::callbacks(CallbackFilter which) const {
+    int n = 0;
+    for (const Call& c : calls_) n += wanted(which, c.text) ? 1 : 0;
+    return n;
+}
+
+void BenchHost::run_callbacks(CallbackFilter which) {
     for (const Call& c : calls_) {
+        if (!wanted(which, c.text)) continue;
         switch (c.kind) {
             case Value: reinterpret_cast<ValueCallback>(c.routine)(c.element); break;
             case Variable: reinterpret_cast<VariableCallback>(c.routine)(c.slot); break;

@@ -36,7 +36,15 @@ public:
     void refresh_slots();
     // The gauge callback with service 10 (where there is one), then every
     // element's callbacks in chain order, hidden elements' too.
-    void run_frame();
+    void run_frame() {
+        run_gauge_callback();
+        run_callbacks(AllCallbacks);
+    }
+    // The two halves of a frame, for a breakdown of its cost.
+    enum CallbackFilter { AllCallbacks, TextCallbacks, OtherCallbacks };
+    void run_gauge_callback();
+    void run_callbacks(CallbackFilter which);
+    int callbacks(CallbackFilter which) const;
 
     // Calls the handler of the gauge's mouse area `index` with `event_flags`.
     void click(int index, uint32_t event_flags);
@@ -62,6 +70,7 @@ private:
         void* routine;
         Element* element;
         VarSlot* slot;  // Variable: the slot passed; StringValue: its first variable
+        bool text;      // a String element's
     };
 
     void add_element(Element* e, bool newer_layout);

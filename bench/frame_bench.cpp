@@ -22,6 +22,14 @@ extern "C" __attribute__((noinline)) void bench_floor_snprintf(const TextJob* jo
     format_with_snprintf(jobs, targets, count);
 }
 
+// Walks the chain from the first element to its end, as the display-mode
+// step of a frame must; returns the number of elements.
+extern "C" __attribute__((noinline)) int bench_chain_walk(Element* first) {
+    int n = 0;
+    for (Element* e = first; e != nullptr; e = next_element(e)) ++n;
+    return n;
+}
+
 namespace {
 
 struct Bench {
@@ -49,6 +57,21 @@ struct Bench {
             host.refresh_slots();
             bench_module_frame(&host);
         }
+    }
+    void part_of_frame(BenchHost::CallbackFilter which, bool gauge_callback) {
+        for (int row = 0; row < frames(); ++row) {
+            host.apply_row(row);
+            host.refresh_slots();
+            if (gauge_callback)
+                host.run_gauge_callback();
+            else
+                host.run_callbacks(which);
+        }
+    }
+    void walk_part() {
+        volatile int sink = 0;
+        for (int row = 0; row < frames(); ++row) sink = bench_chain_walk(host.chain()[0]);
+        (void)sink;
     }
     void floor_part() {
         for (int row = 0; row < frames(); ++row) bench_floor_text_writer(jobs_of(row), floor_texts.data(), texts);
@@ -170,7 +193,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         return 0;
     }
 
-    enum Part { HostPart, FramePart, FloorPart, SnprintfPart, PartCount };
+    enum Part { HostPart, FramePart, FloorPart, SnprintfPart, GaugePart, TextsPart, OthersPart, WalkPart, PartCount };
     Samples samples(PartCount);
     const double frames = b.frames();
     for (int r = 0; r < repeats; ++r) {
@@ -178,6 +201,10 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         samples.add(FramePart, time_ns([&] { b.frame_part(); }) / frames);
         samples.add(FloorPart, time_ns([&] { b.floor_part(); }) / frames);
         samples.add(SnprintfPart, time_ns([&] { b.snprintf_part(); }) / frames);
+        samples.add(GaugePart, time_ns([&] { b.part_of_frame(BenchHost::AllCallbacks, true); }) / frames);
+        samples.add(TextsPart, time_ns([&] { b.part_of_frame(BenchHost::TextCallbacks, false); }) / frames);
+        samples.add(OthersPart, time_ns([&] { b.part_of_frame(BenchHost::OtherCallbacks, false); }) / frames);
+        samples.add(WalkPart, time_ns([&] { b.walk_part(); }) / frames);
     }
     const double host_ns = samples.median_of(HostPart);
     const double frame_ns = samples.median_of(FramePart) - host_ns;
@@ -198,6 +225,16 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     print_ratio("frame / floor", frame_ns / floor_ns, counted ? frame_ir / floor_ir : -1,
                 module.default_mode >= 0 ? "goal <= 1.5" : "");
     print_row("reference: the same " + texts + " with snprintf", snprintf_ns, snprintf_ir);
+    std::printf("  the frame in parts, each run alone:\n");
+    if (gauge->gauge_callback)
+        print_row("  gauge callback (lookups, derived state, display modes)", samples.median_of(GaugePart) - host_ns,
+                  -1);
+    print_row("  the " + std::to_string(b.host.callbacks(BenchHost::TextCallbacks)) + " text callbacks",
+              samples.median_of(TextsPart) - host_ns, -1);
+    print_row("  the " + std::to_string(b.host.callbacks(BenchHost::OtherCallbacks)) + " other callbacks",
+              samples.median_of(OthersPart) - host_ns, -1);
+    print_row("  walking the " + std::to_string(b.host.chain().size()) + "-element chain once, nothing else",
+              samples.median_of(WalkPart), -1);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
     return 0;
