@@ -1,0 +1,216 @@
+// module_run_test.cpp - the real modules loaded and flown by the panel's host
+// under Wine: every HUD display mode reached by clicks on its mouse areas
+// draws exactly the elements the mode shows, and the GPS dial's needle and
+// distance follow the flight.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "panel/compositor.h"
+#include "panel/gdi_text.h"
+#include "panel/module_host.h"
+
+namespace {
+
+// One flight row holding the given values; the state is set directly.
+struct TestFlight {
+    Flight flight;
+    FlightState state{flight};
+    TestFlight(std::initializer_list<std::pair<uint32_t, double>> values) {
+        for (const auto& [token, value] : values) {
+            flight.tokens.push_back(token);
+            flight.cells.push_back(value);
+            flight.present.push_back(1);
+        }
+        flight.rows = 1;
+        flight.lines = {1};
+        state.apply_row(0);
+    }
+};
+
+using Footprint = std::vector<int>;  // pixel indices an element draws on a black frame
+
+Footprint footprint(const ElementPlan& e, const ElementFrame& f, int width, int height, Picture* solo) {
+    *solo = Picture(width, height);
+    ElementFrame shown = f;
+    shown.visible = true;
+    draw_element(e, shown, solo);
+    Footprint pixels;
+    for (size_t i = 0; i < solo->pixels.size(); ++i)
+        if (solo->pixels[i] != 0) pixels.push_back(static_cast<int>(i));
+    return pixels;
+}
+
+// Checks that the frame shows exactly the elements whose snapshot says visible:
+// each visible element appears unchanged where no other visible element
+// draws, and nothing of a hidden one appears where no visible element draws.
+void expect_frame_shows_exactly(const GaugePlan& plan, const FrameSnapshot& s, const Picture& frame,
+                                const std::string& label) {
+    const size_t n = plan.elements.size();
+    std::vector<Footprint> prints(n);
+    std::vector<Picture> solos(n);
+    std::vector<int> cover(frame.pixels.size(), 0);
+    for (size_t i = 0; i < n; ++i) {
+        prints[i] = footprint(plan.elements[i], s.elements[i], frame.width, frame.height, &solos[i]);
+        if (s.elements[i].visible)
+            for (int p : prints[i]) ++cover[p];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        int own = 0, matching = 0, stray = 0;
+        for (int p : prints[i]) {
+            if (s.elements[i].visible) {
+                if (cover[p] != 1) continue;
+                ++own;
+                matching += frame.pixels[p] == solos[i].pixels[p];
+            } else if (cover[p] == 0) {
+                stray += frame.pixels[p] != 0;
+            }
+        }
+        if (s.elements[i].visible && own > 0) {
+            EXPECT_EQ(matching, own) << label << ": element " << i << " is not drawn as it should be";
+        }
+        EXPECT_EQ(stray, 0) << label << ": hidden element " << i << " shows";
+    }
+}
+
+std::set<int> visible_set(const FrameSnapshot& s) {
+    std::set<int> v;
+    for (size_t i = 0; i < s.elements.size(); ++i)
+        if (s.elements[i].visible) v.insert(static_cast<int>(i));
+    return v;
+}
+
+std::set<int> range(int a, int b) {
+    std::set<int> s;
+    for (int i = a; i <= b; ++i) s.insert(i);
+    return s;
+}
+
+std::set<int> operator+(std::set<int> a, const std::set<int>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    ASSERT_EQ(host.plan().width, 1024);
+    ASSERT_EQ(host.plan().height, 768);
+    host.install();
+    // In the air, wind 5, low Mach, glideslope received, no VOR, bearing pointer on, pitch 2.
+    TestFlight f({{0x3C, 0},     {0x157, 5},   {0x40, 0},     {0x354, 1},   {0x31, 0},     {0x14, 1},
+                  {0x4E, 2},     {0x50, 5},    {0x51, 90},    {0x3D, 150},  {0x4A, 2000},  {0x266, 300},
+                  {0x74, 160},   {0x6D, 3000}, {0x343, 9000}, {0x227, 250}, {0x22C, -10},  {0x342, 1.6},
+                  {0x344, 1.5},  {0x1F, 5.5},  {0x162, 1},    {0x2D, 95},   {0x6B, 100},   {0x158, 200},
+                  {0x27, 20},    {0x28, 3},    {0x29, 10},    {0x35A, 1}});
+
+    const std::set<int> mode1 = range(0, 7) + range(9, 18) + range(20, 41) + std::set<int>{50};
+    const std::set<int> mode2 = range(0, 7) + range(9, 13) + std::set<int>{20, 21, 27, 30, 41} + range(42, 50);
+    std::set<int> mode3 = mode2;
+    mode3.erase(44);
+    mode3.erase(45);
+    struct Step {
+        const char* label;
+        int x, y;
+        bool right;
+        bool taken;
+        std::set<int> shown;
+    } steps[] = {
+        {"first frame: mode 0", -1, -1, false, false, {0}},
+        {"cue on, still mode 0", 512, 300, false, true, {0}},
+        {"right click on the mode area does nothing", 120, 70, true, false, {0}},
+        {"mode 1", 120, 70, false, true, mode1},
+        {"mode 2", 137, 99, false, true, mode2},
+        {"mode 3", 110, 51, false, true, mode3},
+        {"left click on the stow area does nothing", 940, 40, false, false, mode3},
+        {"stowed", 940, 40, true, true, {}},
+        {"un-stowed: mode 0", 959, 85, true, true, {0}},
+        {"mode 1 again, the cue still on", 120, 70, false, true, mode1},
+        {"cue off: mode 1 without the primary cue", 700, 400, false, true, [&] {
+             std::set<int> s = mode1;
+             s.erase(40);
+             return s;
+         }()},
+    };
+    int frame_number = 0;
+    for (const Step& step : steps) {
+        if (step.x >= 0) {
+            std::string what;
+            EXPECT_EQ(host.click(step.x, step.y, step.right, &what), step.taken) << step.label << ": " << what;
+        }
+        FrameSnapshot snapshot;
+        host.run_frame(frame_number++, &f.state, &snapshot);
+        EXPECT_EQ(visible_set(snapshot), step.shown) << step.label;
+        Picture frame;
+        render_frame(host.plan(), snapshot, RenderOptions{}, &frame);
+        expect_frame_shows_exactly(host.plan(), snapshot, frame, step.label);
+        if (step.shown.empty()) {
+            EXPECT_EQ(std::count(frame.pixels.begin(), frame.pixels.end(), 0u), long(frame.pixels.size()))
+                << "stowed: nothing at all is drawn";
+        }
+    }
+    host.uninstall();
+    EXPECT_TRUE(host.faults().empty()) << host.faults().front();
+}
+
+TEST(HudThroughThePanel, SelectedSpeedEventSetsTheSelectedAirspeed) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    TestFlight f({{0x74, 95}, {0x3D, 120}});
+    FrameSnapshot s;
+    host.run_frame(0, &f.state, &s);
+    ASSERT_EQ(host.events().size(), 1u);
+    EXPECT_NE(host.events()[0].find("event 0x101F5 parameter 110"), std::string::npos) << host.events()[0];
+    EXPECT_EQ(f.state.value(0x74), 110.0) << "the simulation carried the event out";
+    host.run_frame(1, &f.state, &s);
+    EXPECT_EQ(host.events().size(), 1u) << "at 110 the readout sends nothing more";
+    host.uninstall();
+}
+
+TEST(GpsThroughThePanel, NeedlePointsAtTheWaypointAndBothHideAtZeroDistance) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(TOVIK_GAU, &error)) << error;
+    ASSERT_EQ(host.plan().width, 125);
+    host.install();
+    ASSERT_EQ(host.mouse_lists().size(), 1u) << "standard routine 2 attached the dial's list";
+    const uint32_t needle_colour = rgb(117, 101, 97);
+    struct Case {
+        double bearing, heading, distance;
+        bool shown;
+        int dx, dy;  // direction of the needle bar from the pivot
+    } cases[] = {
+        {90, 0, 5000, true, 1, 0},    {0, 0, 5000, true, 0, -1},  {10, 280, 5000, true, 1, 0},
+        {180, 0, 5000, true, 0, 1},   {270, 0, 5000, true, -1, 0}, {90, 0, 0, false, 0, 0},
+        {90, 0, 0.001, true, 1, 0},
+    };
+    int frame_number = 0;
+    for (const Case& c : cases) {
+        TestFlight f({{0x34F, c.bearing}, {0x56, c.heading}, {0x343, c.distance}});
+        FrameSnapshot s;
+        host.run_frame(frame_number++, &f.state, &s);
+        EXPECT_EQ(s.elements[1].visible, c.shown) << "needle, distance " << c.distance;
+        EXPECT_EQ(s.elements[2].visible, c.shown) << "distance text, distance " << c.distance;
+        Picture frame;
+        render_frame(host.plan(), s, RenderOptions{}, &frame);
+        if (!c.shown) continue;
+        // 30 pixels from the pivot along the expected direction lies on the bar.
+        const int x = 62 + 30 * c.dx, y = 62 + 30 * c.dy;
+        EXPECT_EQ(frame.at(x, y), needle_colour) << "bearing " << c.bearing << " heading " << c.heading;
+        EXPECT_NE(frame.at(62 - 30 * c.dx, 62 - 30 * c.dy), needle_colour)
+            << "the opposite side carries no bar";
+    }
+    host.uninstall();
+    EXPECT_TRUE(host.mouse_lists().empty()) << "standard routine 7 detached the list";
+    EXPECT_TRUE(host.faults().empty()) << host.faults().front();
+}
+
+}  // namespace
