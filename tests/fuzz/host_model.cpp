@@ -41,7 +41,7 @@ FuzzHost* host_of() { return &FuzzHost::get(); }
 void GAUGE_CALL lookup_var(HostVar* var) {
     ServiceLog& log = host_of()->log;
     ++log.lookups;
-    if (log.lookup_tokens.size() < 64) log.lookup_tokens.push_back(var->token);
+    if (log.lookups <= 64) log.lookup_tokens[log.lookups - 1] = var->token;
     var->value = host_of()->value(var->token);
 }
 
@@ -244,6 +244,16 @@ void TrackedGauge::check_records(const char* after) const {
     for (size_t n = 0; n < elements_.size(); ++n) {
         const TrackedElement& t = elements_[n];
         const uint8_t* now = reinterpret_cast<const uint8_t*>(t.element);
+        const size_t after_flags = kImageFlags + 4;
+        const uint32_t flags_now = t.element->image_flags;
+        uint32_t flags_expected;
+        std::memcpy(&flags_expected, t.expected.data() + kImageFlags, sizeof flags_expected);
+        if (std::memcmp(now, t.expected.data(), kImageFlags) == 0 &&
+            std::memcmp(now + after_flags, t.expected.data() + after_flags, t.size - after_flags) == 0 &&
+            ((flags_now ^ flags_expected) & ~kHiddenFlag) == 0) {
+            check_text(t, after);
+            continue;
+        }
         for (size_t i = 0; i < t.size; ++i) {
             uint8_t mask = 0xFF;
             if (i == kImageFlags + 3) mask = static_cast<uint8_t>(~(kHiddenFlag >> 24));

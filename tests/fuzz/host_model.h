@@ -44,7 +44,7 @@ size_t record_size(uint32_t kind, Layout layout);
 // What the module asked of the host since the last clear().
 struct ServiceLog {
     int lookups = 0;
-    std::vector<uint32_t> lookup_tokens;
+    uint32_t lookup_tokens[64] = {};  // the first 64 looked up
     int key_events = 0;
     uint32_t last_event = 0, last_parameter = 0;
     int element_list_calls[8] = {};        // by service number 1..7
