@@ -52,7 +52,8 @@ uint32_t texel(const Picture& p, int x, int y) {
 bool sample(const Picture& p, double px, double py, double rgb_out[3], double* alpha) {
     const double fx = px - 0.5, fy = py - 0.5;
     const double ix = std::floor(fx), iy = std::floor(fy);
-    if (ix < -2 || iy < -2 || ix > p.width + 1 || iy > p.height + 1) return false;
+    // Written so that a NaN point (from a NaN value) fails too.
+    if (!(ix >= -2 && iy >= -2 && ix <= p.width + 1 && iy <= p.height + 1)) return false;
     const int x = static_cast<int>(ix), y = static_cast<int>(iy);
     const double wx = fx - ix, wy = fy - iy;
     const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
