@@ -26,8 +26,9 @@ std::set<std::string>& unfinished() {
     return names;
 }
 
-// Fast compression: frames are many and large.
-const bool kFastCompression = (stbi_write_png_compression_level = 1, true);
+// Fast compression and one fixed row filter (Paeth): frames are many and
+// large, and trying every filter on every row costs more than it saves.
+const bool kFastCompression = (stbi_write_png_compression_level = 1, stbi_write_force_png_filter = 4, true);
 
 std::string temp_name(const std::string& path) { return path + ".part"; }
 

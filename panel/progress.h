@@ -4,7 +4,9 @@
 //   for (...) bar.step();
 //   bar.done();
 //
-// Nothing is drawn during the first second, so short runs stay quiet.
+// Nothing is drawn during the first second, so short runs stay quiet. On a
+// terminal the bar is redrawn in place; into a log it is written as one line
+// per tenth of the work.
 #pragma once
 
 #include <chrono>
@@ -23,7 +25,9 @@ private:
 
     std::string what_;
     int total_;
+    bool terminal_;
     int count_ = 0;
+    int last_tenth_ = 0;
     bool shown_ = false;
     bool finished_ = false;
     std::chrono::steady_clock::time_point start_;

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kShades = 1024;  // colours by whole pixels of distance from the horizon
 
 int mix(int a, int b, double t) { return static_cast<int>(std::lround(a + (b - a) * t)); }
 
@@ -23,22 +24,49 @@ uint32_t ground(double below) {
     return rgb(mix(132, 74, t) + lift, mix(122, 92, t) + lift, mix(92, 52, t) + lift / 2);
 }
 
+struct Shades {
+    uint32_t sky[kShades];
+    uint32_t ground[kShades];
+    Shades() {
+        for (int i = 0; i < kShades; ++i) {
+            sky[i] = ::sky(i + 0.5);
+            ground[i] = ::ground(i + 0.5);
+        }
+    }
+};
+
+const Shades& shades() {
+    static const Shades table;
+    return table;
+}
+
+// "Up" in the world on screen: turned clockwise by a left-wing-down bank.
+void world_up(double bank, double* x, double* y) {
+    const double b = bank * kPi / 180.0;
+    *x = std::sin(b);
+    *y = -std::cos(b);
+}
+
 }  // namespace
 
 double height_above_horizon(double pitch, double bank, double x, double y) {
     using namespace outside_view;
-    const double p = std::clamp(pitch, -90.0, 90.0);
-    const double b = bank * kPi / 180.0;
-    // "Up" in the world, turned clockwise on screen by a left-wing-down bank.
-    const double up_x = std::sin(b), up_y = -std::cos(b);
-    return (x - kPivotX) * up_x + (y - kPivotY) * up_y - kPixelsPerDegree * p;
+    double up_x, up_y;
+    world_up(bank, &up_x, &up_y);
+    return (x - kPivotX) * up_x + (y - kPivotY) * up_y - kPixelsPerDegree * std::clamp(pitch, -90.0, 90.0);
 }
 
 void draw_outside_view(double pitch, double bank, Picture* frame) {
+    const Shades& table = shades();
+    double up_x, up_y;
+    world_up(bank, &up_x, &up_y);
     for (int y = 0; y < frame->height; ++y) {
-        for (int x = 0; x < frame->width; ++x) {
-            const double h = height_above_horizon(pitch, bank, x + 0.5, y + 0.5);
-            frame->at(x, y) = h >= 0 ? sky(h) : ground(-h);
+        // The height is linear along the row: step by up_x from the row's first pixel.
+        double h = height_above_horizon(pitch, bank, 0.5, y + 0.5);
+        uint32_t* row = &frame->at(0, y);
+        for (int x = 0; x < frame->width; ++x, h += up_x) {
+            const int i = static_cast<int>(std::min(std::fabs(h), double(kShades - 1)));
+            row[x] = h >= 0 ? table.sky[i] : table.ground[i];
         }
     }
 }
