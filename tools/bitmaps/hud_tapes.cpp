@@ -94,9 +94,11 @@ Canvas draw_altitude_tape() {
     for (int feet = -1000; feet <= 50000; feet += 200) {
         const std::string label = std::to_string(feet);
         const int row = altitude_row(feet);
-        const int label_x = 58 - text_width(label, kAltitudeLabel) + 1;
-        tape.hline(19, label_x - 1, row, colour::symbol);  // leader joining tick and label
-        draw_text(tape, label_x, row - kAltitudeLabel.height / 2, label, kAltitudeLabel);
+        draw_text_right(tape, 58, row - kAltitudeLabel.height / 2, label, kAltitudeLabel);
+        // A leader along the tick's row joins the tick to the label's first stroke.
+        int joint = 19;
+        while (tape.at(joint, row) == colour::see_through) ++joint;
+        tape.hline(19, joint - 1, row, colour::symbol);
     }
     return tape;
 }
