@@ -4,6 +4,7 @@
 // distance follow the flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,46 @@ TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
     }
     host.uninstall();
     EXPECT_TRUE(host.faults().empty()) << host.faults().front();
+}
+
+TEST(HudThroughThePanel, TextsAreDrawnWithGdiInTheirBoxesAndColour) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    std::string what;
+    ASSERT_TRUE(host.click(120, 70, false, &what)) << what;  // mode 1
+    TestFlight f({{0x51, 90}, {0x3D, 150}, {0x74, 160}, {0x1F, 5.5}});
+    FrameSnapshot s;
+    host.run_frame(0, &f.state, &s);
+    // The heading, selected heading, course, DME and selected speed readouts.
+    const uint32_t green = rgb(70, 253, 99);
+    const int texts_checked[] = {4, 11, 12, 20, 27};
+    for (int index : texts_checked) {
+        ASSERT_TRUE(s.elements[index].visible) << index;
+        const ElementPlan& e = host.plan().elements[index];
+        Picture frame(host.plan().width, host.plan().height);
+        draw_element(e, s.elements[index], &frame);
+        int full = 0, left = frame.width, right = -1, top = frame.height, bottom = -1;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                if (frame.at(x, y) == 0) continue;
+                full += frame.at(x, y) == green;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        EXPECT_GT(full, 5) << "element " << index << " shows text in the record's colour";
+        // The record's flags centre the line in its box both ways.
+        const double box_centre_x = e.position.x + e.box_width / 2.0, box_centre_y = e.position.y + e.box_height / 2.0;
+        EXPECT_NEAR((left + right + 1) / 2.0, box_centre_x, 2.5) << "element " << index << " centred across";
+        EXPECT_NEAR((top + bottom + 1) / 2.0, box_centre_y, 3.5) << "element " << index << " centred down";
+        EXPECT_GE(left, e.position.x);
+        EXPECT_LT(right, e.position.x + e.box_width);
+    }
+    host.uninstall();
 }
 
 TEST(HudThroughThePanel, SelectedSpeedEventSetsTheSelectedAirspeed) {

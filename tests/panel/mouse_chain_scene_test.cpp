@@ -153,6 +153,23 @@ TEST(OutsideView, HorizonLiesAtTwentyThreePixelsPerDegreeAboutThePivot) {
             << "pitch " << c.pitch << " bank " << c.bank << " at " << c.x << "," << c.y;
 }
 
+TEST(OutsideView, SkyAboveAndGroundBelowTheHorizon) {
+    // Sky is bluer than red, ground redder than blue.
+    auto is_sky = [](uint32_t c) { return blue_of(c) > red_of(c); };
+    struct Case {
+        double pitch, bank;
+        int x, y;
+        bool sky;
+    } cases[] = {{0, 0, 512, 190, true},  {0, 0, 512, 202, false}, {-5, 0, 512, 300, true},
+                 {5, 0, 512, 90, false},  {0, 30, 900, 300, true}, {0, 30, 100, 100, false}};
+    for (const Case& c : cases) {
+        Picture frame(1024, 768);
+        draw_outside_view(c.pitch, c.bank, &frame);
+        EXPECT_EQ(is_sky(frame.at(c.x, c.y)), c.sky) << "pitch " << c.pitch << " bank " << c.bank << " at " << c.x
+                                                      << "," << c.y;
+    }
+}
+
 TEST(OutsideView, HorizonRunsThroughThePitchLaddersZeroRow) {
     // The ladder as the HUD carries it: y = pitch * 23, angle = bank * -1,
     // pivot (512, 196). Texture points on its centre row must map onto the

@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
 const uint32_t kRed = rgb(255, 0, 0);
 const uint32_t kGreen = rgb(70, 253, 99);
 const uint32_t kBlue = rgb(0, 0, 255);
@@ -102,8 +103,8 @@ TEST(Placement, NeedleAtThirtyDegreesLeansRight) {
     draw_element(e, values(30), &frame);
     // The bar's middle lies 30 pixels from the pivot, 30 degrees clockwise from up.
     const auto [cx, cy] = centroid_of_red(frame);
-    EXPECT_NEAR(cx, 60.5 + 30 * std::sin(M_PI / 6), 0.6);
-    EXPECT_NEAR(cy, 60.5 - 30 * std::cos(M_PI / 6), 0.6);
+    EXPECT_NEAR(cx, 60.5 + 30 * std::sin(kPi / 6), 0.6);
+    EXPECT_NEAR(cy, 60.5 - 30 * std::cos(kPi / 6), 0.6);
 }
 
 // A sprite texture with a blue dot at its centre and, unless `right` is 0, a
@@ -150,8 +151,8 @@ TEST(Placement, SpriteTurnsCounterClockwiseForPositiveAngles) {
         double red_dx, red_dy;  // where the red dot (40 px right of centre) goes, from the pivot
     } cases[] = {
         {90, 1, 0, -40}, {-90, 1, 0, 40}, {90, -1, 0, 40}, {180, 1, -40, 0},
-        {30, 1, 40 * std::cos(M_PI / 6), -40 * std::sin(M_PI / 6)},
-        {30, -1, 40 * std::cos(M_PI / 6), 40 * std::sin(M_PI / 6)},
+        {30, 1, 40 * std::cos(kPi / 6), -40 * std::sin(kPi / 6)},
+        {30, -1, 40 * std::cos(kPi / 6), 40 * std::sin(kPi / 6)},
     };
     for (const Case& c : cases) {
         SpriteFixture s(101, 101, 40, 121, 121, {60, 60});
@@ -271,7 +272,7 @@ TEST(Placement, CalibratedNeedleInterpolatesDirectionsFromThePivot) {
     const std::vector<double> angles = directions_from({62, 62}, points);
     std::vector<NeedleStep> steps;
     for (size_t i = 0; i < points.size(); ++i) steps.push_back({values_at[i], angles[i]});
-    const double at_359 = 270 - std::atan2(2.0, 62.0) * 180 / M_PI;
+    const double at_359 = 270 - std::atan2(2.0, 62.0) * 180 / kPi;
     struct Case {
         double value, angle;
     } cases[] = {{0, -90}, {90, 0}, {180, 90}, {270, 180}, {45, -45}, {359, at_359},
