@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "host/element.h"
 #include "panel/scene.h"
@@ -17,6 +18,16 @@ struct Rect {
 
 Rect clip(Rect r, const Picture& frame) {
     return Rect{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, frame.width), std::min(r.y1, frame.height)};
+}
+
+// The box of `width` x `height` at (x, y), clipped to the frame. Its far
+// corner is found in 64 bits: record positions may lie anywhere in the
+// 32-bit range.
+Rect clip_box(int x, int y, int width, int height, const Picture& frame) {
+    const auto end = [](int start, int length, int limit) {
+        return static_cast<int>(std::min<int64_t>(int64_t{start} + length, limit));
+    };
+    return Rect{std::max(x, 0), std::max(y, 0), end(x, width, frame.width), end(y, height, frame.height)};
 }
 
 // The gauge rectangle that the picture can cover under the map.
@@ -92,8 +103,7 @@ void blend(uint32_t* dst, const double rgb_in[3], double alpha) {
 
 void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
                  Picture* frame) {
-    Rect r = mask ? Rect{mask_x, mask_y, mask_x + mask->width, mask_y + mask->height} : covered(picture, map);
-    r = clip(r, *frame);
+    const Rect r = mask ? clip_box(mask_x, mask_y, mask->width, mask->height, *frame) : clip(covered(picture, map), *frame);
     for (int gy = r.y0; gy < r.y1; ++gy) {
         for (int gx = r.x0; gx < r.x1; ++gx) {
             uint32_t* dst = &frame->at(gx, gy);
@@ -113,7 +123,7 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
 }
 
 void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* frame) {
-    const Rect r = clip(Rect{x, y, x + text.width, y + text.height}, *frame);
+    const Rect r = clip_box(x, y, text.width, text.height, *frame);
     const double c[3] = {double(red_of(colour)), double(green_of(colour)), double(blue_of(colour))};
     for (int gy = r.y0; gy < r.y1; ++gy) {
         for (int gx = r.x0; gx < r.x1; ++gx) {

@@ -98,7 +98,9 @@ double calibrated_angle(const std::vector<NeedleStep>& steps, double value) {
 std::vector<double> directions_from(IntPoint pivot, const std::vector<IntPoint>& points) {
     std::vector<double> angles;
     for (const IntPoint& p : points) {
-        double a = std::atan2(static_cast<double>(p.y - pivot.y), static_cast<double>(p.x - pivot.x)) * 180.0 / kPi;
+        // In doubles: record points may lie anywhere in the 32-bit range.
+        const double dx = static_cast<double>(p.x) - pivot.x, dy = static_cast<double>(p.y) - pivot.y;
+        double a = std::atan2(dy, dx) * 180.0 / kPi;
         if (!angles.empty()) {
             while (a - angles.back() > 180.0) a -= 360.0;
             while (a - angles.back() < -180.0) a += 360.0;
