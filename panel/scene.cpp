@@ -65,7 +65,9 @@ void draw_outside_view(double pitch, double bank, Picture* frame) {
         double h = height_above_horizon(pitch, bank, 0.5, y + 0.5);
         uint32_t* row = &frame->at(0, y);
         for (int x = 0; x < frame->width; ++x, h += up_x) {
-            const int i = static_cast<int>(std::min(std::fabs(h), double(kShades - 1)));
+            // A NaN height (from a NaN attitude) takes the last shade, not an out-of-range index.
+            const double distance = std::fabs(h);
+            const int i = distance < kShades - 1 ? static_cast<int>(distance) : kShades - 1;
             row[x] = h >= 0 ? table.sky[i] : table.ground[i];
         }
     }
