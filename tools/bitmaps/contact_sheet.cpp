@@ -23,13 +23,14 @@ constexpr Rgb kWindowTint{24, 32, 80};
 constexpr Rgb kLabelColour{230, 230, 230};
 constexpr TextStyle kLabel{11, 7, 1, 2, kLabelColour};
 
-std::string label_of(const Picture& p) {
+std::string label_of(const Picture& p, const Canvas& drawn) {
     char id[8];
     std::snprintf(id, sizeof id, "%04X", unsigned(p.id));
     std::string name = p.file;
     name = name.substr(0, name.rfind('.'));
     if (name.compare(0, 5, std::string(id) + "_") == 0) name = name.substr(5);
-    std::string text = std::string(id) + " " + p.folder + " " + name + " " + std::to_string(p.bits);
+    std::string text = std::string(id) + " " + p.folder + " " + name + "  " + std::to_string(drawn.width()) + "X" +
+                       std::to_string(drawn.height()) + " " + std::to_string(p.bits) + "-BIT";
     for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
@@ -42,7 +43,7 @@ Canvas block_of(const SheetEntry& e) {
     const int rows = (d.width() + kMaxSectionWidth - 1) / kMaxSectionWidth;
     const int section_h = std::min(d.height(), kMaxSectionHeight);
     const int section_w = std::min(d.width(), kMaxSectionWidth);
-    const std::string label = label_of(*e.picture);
+    const std::string label = label_of(*e.picture, d);
     const int label_h = kLabel.height + 6;
     const int w = std::max(columns * section_w + (columns - 1) * kGap, text_width(label, kLabel));
     const int h = label_h + rows * section_h + (rows - 1) * kGap;
