@@ -18,6 +18,11 @@ void GAUGE_CALL trigger_key_event_service(uint32_t event_id, uint32_t parameter)
 // The element-list and mouse-list services have nothing to do in a frame.
 void GAUGE_CALL ignored_service() {}
 
+// Stand-ins for the module's callbacks that do nothing.
+double GAUGE_CALL empty_value_callback(Element*) { return 0.0; }
+double GAUGE_CALL empty_variable_callback(VarSlot*) { return 0.0; }
+double GAUGE_CALL empty_string_callback(double) { return 0.0; }
+
 constexpr uint32_t kSetSelectedAirspeedEvent = 0x101F5;
 constexpr uint32_t kSelectedAirspeedToken = 0x74;
 
@@ -48,6 +53,13 @@ void BenchHost::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
     for (Element* e = gauge->element_list[0]; e != nullptr; e = next_element(e)) {
         chain_.push_back(e);
         add_element(e, newer_layout);
+    }
+    for (Call c : calls_) {
+        (c.text ? text_calls_ : other_calls_).push_back(c);
+        if (c.kind == Value) c.routine = reinterpret_cast<void*>(empty_value_callback);
+        if (c.kind == Variable) c.routine = reinterpret_cast<void*>(empty_variable_callback);
+        if (c.kind == StringValue) c.routine = reinterpret_cast<void*>(empty_string_callback);
+        empty_calls_.push_back(c);
     }
 }
 
@@ -127,27 +139,33 @@ void BenchHost::run_gauge_callback() {
     if (gauge_->gauge_callback) gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
 }
 
-namespace {
-bool wanted(BenchHost::CallbackFilter which, bool text) {
-    return which == BenchHost::AllCallbacks || (which == BenchHost::TextCallbacks) == text;
-}
-}  // namespace
-
-int BenchHost::callbacks(CallbackFilter which) const {
-    int n = 0;
-    for (const Call& c : calls_) n += wanted(which, c.text) ? 1 : 0;
-    return n;
+const std::vector<BenchHost::Call>& BenchHost::calls_of(CallbackFilter which) const {
+    return which == TextCallbacks ? text_calls_ : which == OtherCallbacks ? other_calls_ : calls_;
 }
 
-void BenchHost::run_callbacks(CallbackFilter which) {
-    for (const Call& c : calls_) {
-        if (!wanted(which, c.text)) continue;
+int BenchHost::callbacks(CallbackFilter which) const { return static_cast<int>(calls_of(which).size()); }
+
+void BenchHost::run_callbacks(CallbackFilter which) { dispatch(calls_of(which)); }
+
+void BenchHost::dispatch(const std::vector<Call>& calls) {
+    for (const Call& c : calls) {
         switch (c.kind) {
             case Value: reinterpret_cast<ValueCallback>(c.routine)(c.element); break;
             case Variable: reinterpret_cast<VariableCallback>(c.routine)(c.slot); break;
             case StringValue: reinterpret_cast<StringValueCallback>(c.routine)(c.slot->value); break;
         }
     }
+}
+
+void BenchHost::run_interface_only(int lookups) {
+    const LookupVarFn lookup = reinterpret_cast<LookupVarFn>(services_.slot[host_slot::LookupVar]);
+    for (int i = 0; i < lookups; ++i) lookup(&scratch_var_);
+    if (gauge_->gauge_callback) {
+        int elements = 0;
+        for (Element* e = chain_[0]; e != nullptr; e = next_element(e)) ++elements;
+        walked_ = elements;
+    }
+    dispatch(empty_calls_);
 }
 
 void BenchHost::click(int index, uint32_t event_flags) {

@@ -45,6 +45,11 @@ public:
     void run_gauge_callback();
     void run_callbacks(CallbackFilter which);
     int callbacks(CallbackFilter which) const;
+    // The frame's traffic across the interface with none of the module's
+    // work: `lookups` LookupVar calls, one walk along the chain when the
+    // gauge has a gauge callback (its display step must walk it), and every
+    // callback of the frame replaced by one that does nothing.
+    void run_interface_only(int lookups);
 
     // Calls the handler of the gauge's mouse area `index` with `event_flags`.
     void click(int index, uint32_t event_flags);
@@ -52,9 +57,13 @@ public:
     const std::vector<Element*>& chain() const { return chain_; }
     double value(uint32_t token) const { return token < kTokenLimit ? values_[token] : 0.0; }
     int events() const { return events_; }
+    long long lookups() const { return lookups_; }
 
     // Service entry points (called through the table).
-    void lookup_var(HostVar* var) { var->value = value(var->token); }
+    void lookup_var(HostVar* var) {
+        ++lookups_;
+        var->value = value(var->token);
+    }
     void trigger_key_event(uint32_t event_id, uint32_t parameter);
 
 private:
@@ -76,6 +85,8 @@ private:
     void add_element(Element* e, bool newer_layout);
     void add_slot(VarSlot* slot, VariableCallback callback);
     void add_value_call(ValueCallback callback, Element* e);
+    const std::vector<Call>& calls_of(CallbackFilter which) const;
+    void dispatch(const std::vector<Call>& calls);
 
     std::vector<Change> changes_;
     std::vector<size_t> row_start_;
@@ -83,8 +94,14 @@ private:
     GaugeDescriptor* gauge_ = nullptr;
     std::vector<Element*> chain_;
     std::vector<VarSlot*> slots_;
-    std::vector<Call> calls_;
+    std::vector<Call> calls_;  // in chain order
+    std::vector<Call> text_calls_;
+    std::vector<Call> other_calls_;
+    std::vector<Call> empty_calls_;  // the same calls, to routines that do nothing
     std::vector<std::vector<char>> text_buffers_;
     HostServices services_{};
     int events_ = 0;
+    long long lookups_ = 0;
+    HostVar scratch_var_{};
+    volatile int walked_ = 0;
 };

@@ -30,13 +30,6 @@ Flight load_flight(const std::string& path) {
     return flight;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
 bool have_valgrind() { return std::system("command -v valgrind >/dev/null 2>&1") == 0; }
 
 namespace {

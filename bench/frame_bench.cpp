@@ -35,6 +35,7 @@ namespace {
 struct Bench {
     BenchHost host;
     int texts = 0;
+    int lookups_per_frame = 0;
     std::vector<TextJob> jobs;  // `texts` per frame
     std::vector<TextTarget> module_texts;
     std::vector<std::vector<char>> floor_buffers;
@@ -68,6 +69,13 @@ struct Bench {
                 host.run_callbacks(which);
         }
     }
+    void interface_part(int lookups) {
+        for (int row = 0; row < frames(); ++row) {
+            host.apply_row(row);
+            host.refresh_slots();
+            host.run_interface_only(lookups);
+        }
+    }
     void walk_part() {
         volatile int sink = 0;
         for (int row = 0; row < frames(); ++row) sink = bench_chain_walk(host.chain()[0]);
@@ -97,6 +105,7 @@ void prepare(Bench& b, const FrameBenchModule& module) {
         std::exit(1);
     }
     b.jobs.resize(static_cast<size_t>(b.frames()) * b.texts);
+    const long long lookups_before = b.host.lookups();
     for (int row = 0; row < b.frames(); ++row) {
         b.host.apply_row(row);
         b.host.refresh_slots();
@@ -115,6 +124,7 @@ void prepare(Bench& b, const FrameBenchModule& module) {
             }
         }
     }
+    b.lookups_per_frame = static_cast<int>((b.host.lookups() - lookups_before) / b.frames());
 }
 
 void print_row(const std::string& what, double ns, double instructions) {
@@ -193,7 +203,8 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         return 0;
     }
 
-    enum Part { HostPart, FramePart, FloorPart, SnprintfPart, GaugePart, TextsPart, OthersPart, WalkPart, PartCount };
+    enum Part { HostPart, FramePart, FloorPart, SnprintfPart, GaugePart, TextsPart, OthersPart, WalkPart,
+                InterfacePart, PartCount };
     Samples samples(PartCount);
     const double frames = b.frames();
     for (int r = 0; r < repeats; ++r) {
@@ -205,6 +216,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         samples.add(TextsPart, time_ns([&] { b.part_of_frame(BenchHost::TextCallbacks, false); }) / frames);
         samples.add(OthersPart, time_ns([&] { b.part_of_frame(BenchHost::OtherCallbacks, false); }) / frames);
         samples.add(WalkPart, time_ns([&] { b.walk_part(); }) / frames);
+        samples.add(InterfacePart, time_ns([&] { b.interface_part(b.lookups_per_frame); }) / frames);
     }
     const double host_ns = samples.median_of(HostPart);
     const double frame_ns = samples.median_of(FramePart) - host_ns;
@@ -235,6 +247,10 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
               samples.median_of(OthersPart) - host_ns, -1);
     print_row("  walking the " + std::to_string(b.host.chain().size()) + "-element chain once, nothing else",
               samples.median_of(WalkPart), -1);
+    std::string interface = "the interface alone: " + std::to_string(b.lookups_per_frame) + " lookups, ";
+    if (gauge->gauge_callback) interface += "one chain walk, ";
+    interface += std::to_string(b.host.callbacks(BenchHost::AllCallbacks)) + " empty callbacks";
+    print_row(interface, samples.median_of(InterfacePart) - host_ns, -1);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
     return 0;

@@ -1,0 +1,311 @@
+// render_bench.cpp - how fast the panel renders a flight, against a frame copy.
+//
+// Uses the panel's own pieces as `panel render` does: ModuleHost loads the
+// module and runs it frame by frame in order (texts through GDI), the
+// compositor draws a frame from the plan and a frame's snapshot, and
+// RenderQueue draws snapshots on worker threads while the module runs on.
+//
+//   render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--click ...]
+//     Runs the module over the whole flight and keeps the snapshots of N
+//     frames spread evenly over it (default 240). Then, in R interleaved
+//     runs (default 3), draws those frames with the outside view on one
+//     thread, on two and on all cores, each without and with PNG encoding,
+//     and copies one frame as the floor; prints medians and ratios.
+//
+//   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]
+//     What `panel render --scene` does over the whole flight, the module in
+//     order on this thread and the drawing on N workers (default all cores),
+//     frames handed on and dropped (with --png: encoded to one PNG file per
+//     worker, written over and over). Prints the frames, the time, the rate
+//     and the peak resident memory, for the scale benchmark.
+//
+// --click FRAME:X,Y[:right] clicks a gauge point before FRAME runs, as
+// `panel render` does.
+#include <windows.h>
+#include <psapi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/timing.h"
+#include "panel/compositor.h"
+#include "panel/flight.h"
+#include "panel/gdi_text.h"
+#include "panel/module_host.h"
+#include "panel/output_files.h"
+#include "panel/render_queue.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Click {
+    int frame = 0, x = 0, y = 0;
+    bool right = false;
+};
+
+struct Args {
+    std::string mode, module, flight;
+    int frames = 240, repeats = 3, threads = 0;
+    bool png = false;
+    std::vector<Click> clicks;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "render_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--click F:X,Y[:right]]...\n"
+                 "       render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]\n"
+                 "fps: frames per second of drawing the flight with the outside view, on one\n"
+                 "thread, two and all cores, without and with PNG encoding, against copying\n"
+                 "one frame. stream: the whole flight as panel render runs it, with the time\n"
+                 "and the peak resident memory.\n");
+}
+
+bool parse_click(const std::string& s, Click* c) {
+    char side[8] = "";
+    const int n = std::sscanf(s.c_str(), "%d:%d,%d:%7s", &c->frame, &c->x, &c->y, side);
+    c->right = n == 4 && std::string(side) == "right";
+    return n == 3 || (n == 4 && c->right);
+}
+
+Args parse_args(int argc, char** argv) {
+    Args a;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string k = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (k == "--help" || k == "-h") {
+            usage(stdout);
+            std::exit(0);
+        } else if (k == "--frames" && has_value) {
+            a.frames = std::atoi(argv[++i]);
+        } else if (k == "--repeats" && has_value) {
+            a.repeats = std::atoi(argv[++i]);
+        } else if (k == "--threads" && has_value) {
+            a.threads = std::atoi(argv[++i]);
+        } else if (k == "--png") {
+            a.png = true;
+        } else if (k == "--click" && has_value) {
+            Click c;
+            if (!parse_click(argv[++i], &c)) fail(std::string("--click needs FRAME:X,Y[:right], not ") + argv[i]);
+            a.clicks.push_back(c);
+        } else if (k.empty() || k[0] != '-') {
+            positional.push_back(k);
+        } else {
+            usage(stderr);
+            std::exit(2);
+        }
+    }
+    if (positional.size() != 3 || (positional[0] != "fps" && positional[0] != "stream") || a.frames < 1 ||
+        a.repeats < 1 || a.threads < 0) {
+        usage(stderr);
+        std::exit(2);
+    }
+    a.mode = positional[0];
+    a.module = positional[1];
+    a.flight = positional[2];
+    if (a.threads == 0) a.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return a;
+}
+
+Flight read_flight(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    Flight flight;
+    std::string error;
+    if (!parse_flight(text.str(), path, &flight, &error)) fail(error);
+    if (flight.rows == 0) fail(path + " has no frames");
+    return flight;
+}
+
+// The module loaded and installed, flown frame by frame with the clicks.
+class Flown {
+public:
+    Flown(const Args& a, const Flight& flight) : host_(&texts_), state_(flight), clicks_(a.clicks) {
+        std::string error;
+        if (!host_.load(a.module, &error)) fail(error);
+        host_.install();
+    }
+    ~Flown() { host_.uninstall(); }
+
+    const GaugePlan& plan() const { return host_.plan(); }
+
+    void run(int frame, FrameSnapshot* snapshot) {
+        state_.apply_row(frame);
+        for (const Click& c : clicks_) {
+            std::string what;
+            if (c.frame == frame && !host_.click(c.x, c.y, c.right, &what)) fail("click: " + what);
+        }
+        host_.run_frame(frame, &state_, snapshot);
+    }
+
+    void check() const {
+        for (const std::string& f : host_.faults()) fail("the module misbehaved: " + f);
+    }
+
+private:
+    GdiTextRasterizer texts_;
+    ModuleHost host_;
+    FlightState state_;
+    std::vector<Click> clicks_;
+};
+
+const RenderOptions kWithOutsideView{true};
+
+size_t peak_resident_bytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PeakWorkingSetSize;
+}
+
+// A folder for the PNG files of one run, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir() {
+        path_ = fs::temp_directory_path() / ("render_bench-" + std::to_string(GetCurrentProcessId()));
+        std::error_code ec;
+        fs::create_directories(path_, ec);
+        if (ec) fail("cannot make " + path_.string());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string file(int n) const { return (path_ / ("frame-" + std::to_string(n) + ".png")).string(); }
+
+private:
+    fs::path path_;
+};
+
+void write_png_or_fail(const std::string& path, const Picture& picture) {
+    std::string error;
+    if (!write_png(path, picture, &error)) fail(error);
+}
+
+// Draws `snapshots` on `threads` workers (with PNG files when `png`); returns nanoseconds.
+double draw_all(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, int threads, bool png,
+                const ScratchDir& dir) {
+    return time_ns([&] {
+        std::atomic<int> next_file{0};
+        RenderQueue queue(plan, kWithOutsideView, threads, [&](const FrameSnapshot&, const Picture& picture) {
+            if (png) write_png_or_fail(dir.file(next_file++ % (2 * threads)), picture);
+        });
+        for (const FrameSnapshot& s : snapshots) queue.push(s);
+        queue.finish();
+    });
+}
+
+// Draws `snapshots` one after the other on this thread.
+double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, bool png, const ScratchDir& dir) {
+    Picture frame(plan.width, plan.height);
+    return time_ns([&] {
+        for (const FrameSnapshot& s : snapshots) {
+            render_frame(plan, s, kWithOutsideView, &frame);
+            if (png) write_png_or_fail(dir.file(0), frame);
+        }
+    });
+}
+
+int run_fps(const Args& a) {
+    const Flight flight = read_flight(a.flight);
+    Flown flown(a, flight);
+    const int every = std::max(1, flight.rows / a.frames);
+    std::vector<FrameSnapshot> snapshots;
+    const double module_ns = time_ns([&] {
+        for (int frame = 0; frame < flight.rows; ++frame) {
+            FrameSnapshot s;
+            flown.run(frame, &s);
+            if (frame % every == 0 && static_cast<int>(snapshots.size()) < a.frames) snapshots.push_back(std::move(s));
+        }
+    });
+    flown.check();
+    const GaugePlan& plan = flown.plan();
+    const ScratchDir dir;
+    const double frames = static_cast<double>(snapshots.size());
+
+    // The floor: one frame copied into another.
+    Picture drawn(plan.width, plan.height), copy(plan.width, plan.height);
+    render_frame(plan, snapshots.back(), kWithOutsideView, &drawn);
+    std::vector<double> copies;
+    for (int i = 0; i < 101; ++i)
+        copies.push_back(time_ns([&] { std::copy(drawn.pixels.begin(), drawn.pixels.end(), copy.pixels.begin()); }));
+    const double copy_ns = median(copies);
+
+    const int all = a.threads;
+    enum Part { One, OnePng, Two, All, AllPng, Parts };
+    Samples samples(Parts);
+    for (int r = 0; r < a.repeats; ++r) {
+        samples.add(One, draw_here(plan, snapshots, false, dir) / frames);
+        samples.add(OnePng, draw_here(plan, snapshots, true, dir) / frames);
+        samples.add(Two, draw_all(plan, snapshots, 2, false, dir) / frames);
+        samples.add(All, draw_all(plan, snapshots, all, false, dir) / frames);
+        samples.add(AllPng, draw_all(plan, snapshots, all, true, dir) / frames);
+    }
+    const auto ms = [](double ns) { return ns / 1e6; };
+    const auto fps = [](double ns) { return 1e9 / ns; };
+    const double one = samples.median_of(One), one_png = samples.median_of(OnePng);
+    const double two = samples.median_of(Two), all_ns = samples.median_of(All), all_png = samples.median_of(AllPng);
+
+    std::printf("Rendering: %dx%d with the outside view, %d frames of %s (every %d%s), medians of %d runs\n",
+                plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every,
+                every == 1 ? "st" : "th", a.repeats);
+    std::printf("  %-44s %9.3f ms\n", "floor: copying one 32-bit frame", ms(copy_ns));
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.1f x the copy    goal <= 20\n", "one thread, no PNG", ms(one),
+                fps(one), one / copy_ns);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG", ms(one_png),
+                fps(one_png), one_png / one);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread  goal >= 1.7\n", "two threads, no PNG", ms(two),
+                fps(two), one / two);
+    char label[64];
+    std::snprintf(label, sizeof label, "%d threads (all cores), no PNG", all);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_ns), fps(all_ns), one / all_ns);
+    std::snprintf(label, sizeof label, "%d threads (all cores), PNG", all);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
+    std::printf("  %-44s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
+                "the module run (module, texts, snapshot)", ms(module_ns / flight.rows), fps(module_ns / flight.rows));
+    return 0;
+}
+
+int run_stream(const Args& a) {
+    const Flight flight = read_flight(a.flight);
+    Flown flown(a, flight);
+    const ScratchDir dir;
+    std::atomic<int> next_file{0};
+    const double ns = time_ns([&] {
+        RenderQueue queue(flown.plan(), kWithOutsideView, a.threads, [&](const FrameSnapshot&, const Picture& picture) {
+            if (a.png) write_png_or_fail(dir.file(next_file++ % (2 * a.threads)), picture);
+        });
+        for (int frame = 0; frame < flight.rows; ++frame) {
+            FrameSnapshot s;
+            flown.run(frame, &s);
+            queue.push(std::move(s));
+        }
+        queue.finish();
+    });
+    flown.check();
+    std::printf("%d frames %.2f s %.1f fps peak %.1f MB\n", flight.rows, ns / 1e9, flight.rows / (ns / 1e9),
+                peak_resident_bytes() / 1048576.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Args a = parse_args(argc, argv);
+    return a.mode == "fps" ? run_fps(a) : run_stream(a);
+}
