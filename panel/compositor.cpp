@@ -62,13 +62,16 @@ uint32_t texel(const Picture& p, int x, int y) {
 // premultiplied colour sums and the covered fraction.
 bool sample(const Picture& p, double px, double py, double rgb_out[3], double* alpha) {
     const double fx = px - 0.5, fy = py - 0.5;
-    const double ix = std::floor(fx), iy = std::floor(fy);
     // Written so that a NaN point (from a NaN value) fails too.
-    if (!(ix >= -2 && iy >= -2 && ix <= p.width + 1 && iy <= p.height + 1)) return false;
-    const int x = static_cast<int>(ix), y = static_cast<int>(iy);
-    const double wx = fx - ix, wy = fy - iy;
-    const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+    if (!(fx >= -2 && fy >= -2 && fx <= p.width + 1 && fy <= p.height + 1)) return false;
+    // Floor by truncation: the range test keeps the values small.
+    int x = static_cast<int>(fx), y = static_cast<int>(fy);
+    if (fx < x) --x;
+    if (fy < y) --y;
     const uint32_t taps[4] = {texel(p, x, y), texel(p, x + 1, y), texel(p, x, y + 1), texel(p, x + 1, y + 1)};
+    if ((taps[0] | taps[1] | taps[2] | taps[3]) == 0) return false;
+    const double wx = fx - x, wy = fy - y;
+    const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
     double r = 0, g = 0, b = 0, a = 0;
     for (int i = 0; i < 4; ++i) {
         if (taps[i] == 0 || weights[i] == 0) continue;
@@ -87,7 +90,7 @@ bool sample(const Picture& p, double px, double py, double rgb_out[3], double* a
 
 int channel(double over, double under, double alpha) {
     const double v = over + under * (1 - alpha);
-    return static_cast<int>(std::lround(std::clamp(v, 0.0, 255.0)));
+    return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v + 0.5);
 }
 
 void blend(uint32_t* dst, const double rgb_in[3], double alpha) {
@@ -99,11 +102,24 @@ void blend(uint32_t* dst, const double rgb_in[3], double alpha) {
                channel(rgb_in[2], blue_of(*dst), alpha));
 }
 
+// Whether the map only moves the picture by whole pixels (then every
+// sample falls on a pixel centre and the picture is copied as it is).
+bool whole_pixel_shift(const GaugeToPicture& m, int* dx, int* dy) {
+    if (m.xx != 1 || m.xy != 0 || m.yx != 0 || m.yy != 1) return false;
+    if (!(std::fabs(m.x0) < 1e9 && std::fabs(m.y0) < 1e9)) return false;
+    if (m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) return false;
+    *dx = static_cast<int>(m.x0);
+    *dy = static_cast<int>(m.y0);
+    return true;
+}
+
 }  // namespace
 
 void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
                  Picture* frame) {
     const Rect r = mask ? clip_box(mask_x, mask_y, mask->width, mask->height, *frame) : clip(covered(picture, map), *frame);
+    int dx = 0, dy = 0;
+    const bool copy = whole_pixel_shift(map, &dx, &dy);
     for (int gy = r.y0; gy < r.y1; ++gy) {
         for (int gx = r.x0; gx < r.x1; ++gx) {
             uint32_t* dst = &frame->at(gx, gy);
@@ -114,6 +130,13 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
                     *dst = m;
                     continue;
                 }
+            }
+            if (copy) {
+                const int64_t px = int64_t{gx} + dx, py = int64_t{gy} + dy;
+                if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) continue;
+                const uint32_t c = picture.at(static_cast<int>(px), static_cast<int>(py));
+                if (c != 0) *dst = c;
+                continue;
             }
             double px, py, colour[3], alpha;
             map.apply(gx + 0.5, gy + 0.5, &px, &py);
