@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "host/element.h"
+#include "panel/picture_index.h"
 #include "panel/scene.h"
 
 namespace {
@@ -113,6 +115,141 @@ bool whole_pixel_shift(const GaugeToPicture& m, int* dx, int* dy) {
     return true;
 }
 
+// Gauge pixel (gx, gy) of a picture drawn through the map, with its mask.
+void draw_pixel(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
+                int gx, int gy, Picture* frame) {
+    uint32_t* dst = &frame->at(gx, gy);
+    if (mask) {
+        const uint32_t m = mask->at(gx - mask_x, gy - mask_y);
+        if (m == 0) return;
+        if (m != kMaskWindow) {
+            *dst = m;
+            return;
+        }
+    }
+    double px, py, colour[3], alpha;
+    map.apply(gx + 0.5, gy + 0.5, &px, &py);
+    if (sample(picture, px, py, colour, &alpha)) blend(dst, colour, alpha);
+}
+
+// Drawing with the element's index visits only the gauge pixels that can
+// change: the mask's markings, and the pixels whose sample can touch a
+// drawn (non-black) texel. Each is drawn by draw_pixel, as without the
+// index; the others would sample only black and are left as they are. A
+// map that moves the picture by whole pixels copies its drawn texels, which
+// is what the bilinear sample gives there.
+
+// The gauge columns [begin, end) of one row that need drawing.
+using Spans = std::vector<PixelRun>;
+
+// Beyond these, rounding in the sample point could reach further than the
+// margins below allow for; such maps are drawn pixel by pixel.
+bool ordinary_map(const GaugeToPicture& m) {
+    const double scales[4] = {m.xx, m.xy, m.yx, m.yy};
+    for (double v : scales)
+        if (!(std::fabs(v) <= 1e3)) return false;
+    return std::fabs(m.x0) <= 1e6 && std::fabs(m.y0) <= 1e6;
+}
+
+// The columns g of [lo_g, hi_g) at which k * (g + 0.5) + c lies in [lo, hi),
+// widened by a pixel on each side.
+PixelRun columns_where(double k, double c, double lo, double hi, int lo_g, int hi_g) {
+    if (k == 0) return lo <= c && c < hi ? PixelRun{lo_g, hi_g} : PixelRun{lo_g, lo_g};
+    double a = (lo - c) / k - 0.5, b = (hi - c) / k - 0.5;
+    if (a > b) std::swap(a, b);
+    const auto column = [&](double g) {
+        if (!(g >= lo_g)) return lo_g;
+        if (!(g <= hi_g)) return hi_g;
+        return static_cast<int>(g);
+    };
+    return PixelRun{std::max(column(a) - 1, lo_g), std::min(column(b) + 2, hi_g)};
+}
+
+// Sorts and joins overlapping spans.
+void merge(Spans* spans) {
+    std::sort(spans->begin(), spans->end(), [](const PixelRun& l, const PixelRun& r) { return l.begin < r.begin; });
+    size_t out = 0;
+    for (const PixelRun& s : *spans) {
+        if (s.begin >= s.end) continue;
+        if (out > 0 && s.begin <= (*spans)[out - 1].end)
+            (*spans)[out - 1].end = std::max((*spans)[out - 1].end, s.end);
+        else
+            (*spans)[out++] = s;
+    }
+    spans->resize(out);
+}
+
+// The columns of gauge row gy in [x0, x1) whose sample can touch a drawn texel.
+void sampled_spans(const PictureIndex& drawn, const GaugeToPicture& m, int gy, int x0, int x1, Spans* out) {
+    out->clear();
+    const double cy = gy + 0.5;
+    // The sample point less half a pixel: its floor is the first tap.
+    const double cx_row = m.xy * cy + m.x0 - 0.5, cy_row = m.yy * cy + m.y0 - 0.5;
+    const double fy_a = m.yx * (x0 + 0.5) + cy_row, fy_b = m.yx * (x1 - 0.5) + cy_row;
+    const double fy_lo = std::min(fy_a, fy_b), fy_hi = std::max(fy_a, fy_b);
+    // A sample with first tap row t reads rows t and t + 1, columns alike;
+    // a texel margin on each side covers rounding.
+    for (const RowBand& b : drawn.bands()) {
+        if (b.last_row + 2 < fy_lo) continue;
+        if (b.first_row - 2 > fy_hi) break;
+        const PixelRun rows = columns_where(m.yx, cy_row, b.first_row - 2, b.last_row + 2, x0, x1);
+        const PixelRun cols = columns_where(m.xx, cx_row, b.first_column - 2, b.last_column + 2, x0, x1);
+        const PixelRun both{std::max(rows.begin, cols.begin), std::min(rows.end, cols.end)};
+        if (both.begin < both.end) out->push_back(both);
+    }
+    merge(out);
+}
+
+// `spans` less what lies outside `window` (the runs of one mask row, shifted by `shift`).
+void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Spans* scratch) {
+    scratch->clear();
+    const PixelRun* w = window.begin();
+    for (const PixelRun& s : *spans) {
+        while (w != window.end() && w->end + shift <= s.begin) ++w;
+        for (const PixelRun* v = w; v != window.end() && v->begin + shift < s.end; ++v) {
+            const PixelRun both{std::max(s.begin, v->begin + shift), std::min(s.end, v->end + shift)};
+            if (both.begin < both.end) scratch->push_back(both);
+        }
+    }
+    spans->swap(*scratch);
+}
+
+void draw_indexed(const Picture& picture, const ElementIndex& index, const GaugeToPicture& map, const Picture* mask,
+                  int mask_x, int mask_y, Picture* frame) {
+    if (!ordinary_map(map)) {
+        draw_mapped(picture, map, mask, mask_x, mask_y, frame);
+        return;
+    }
+    const Rect r = mask ? clip_box(mask_x, mask_y, mask->width, mask->height, *frame) : clip(covered(picture, map), *frame);
+    int dx = 0, dy = 0;
+    const bool shift = whole_pixel_shift(map, &dx, &dy);
+    Spans spans, scratch;
+    for (int gy = r.y0; gy < r.y1; ++gy) {
+        if (mask)
+            for (const PixelRun& run : index.markings.row(gy - mask_y))
+                for (int gx = std::max(run.begin + mask_x, r.x0); gx < std::min(run.end + mask_x, r.x1); ++gx)
+                    frame->at(gx, gy) = mask->at(gx - mask_x, gy - mask_y);
+        spans.clear();
+        if (shift) {
+            for (const PixelRun& run : index.drawn.row(gy + dy))
+                spans.push_back(PixelRun{std::max(run.begin - dx, r.x0), std::min(run.end - dx, r.x1)});
+        } else {
+            sampled_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
+        }
+        if (mask) keep_within(index.window.row(gy - mask_y), mask_x, &spans, &scratch);
+        for (const PixelRun& s : spans) {
+            if (shift) {
+                const uint32_t* src = &picture.pixels[static_cast<size_t>(gy + dy) * picture.width];
+                uint32_t* dst = &frame->pixels[static_cast<size_t>(gy) * frame->width];
+                for (int gx = s.begin; gx < s.end; ++gx)
+                    if (const uint32_t t = src[gx + dx]) dst[gx] = t;
+            } else {
+                for (int gx = s.begin; gx < s.end; ++gx) draw_pixel(picture, map, mask, mask_x, mask_y, gx, gy, frame);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
@@ -160,24 +297,28 @@ void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* fra
 }
 
 void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
+    const auto draw = [&](const GaugeToPicture& map, const Picture* mask) {
+        if (e.index)
+            draw_indexed(*e.picture, *e.index, map, mask, e.position.x, e.position.y, frame);
+        else
+            draw_mapped(*e.picture, map, mask, e.position.x, e.position.y, frame);
+    };
     switch (e.kind) {
         case StaticImage:
         case Icon:  // an icon of one picture always shows that picture
-            draw_mapped(*e.picture, place_at(e.position.x, e.position.y), nullptr, 0, 0, frame);
+            draw(place_at(e.position.x, e.position.y), nullptr);
             break;
         case Needle:
-            draw_mapped(*e.picture, place_needle(e.position, e.offset, f.value[0]), nullptr, 0, 0, frame);
+            draw(place_needle(e.position, e.offset, f.value[0]), nullptr);
             break;
         case Slider:
-            draw_mapped(*e.picture, place_slider(e, f.value[0], f.value[1]), nullptr, 0, 0, frame);
+            draw(place_slider(e, f.value[0], f.value[1]), nullptr);
             break;
         case MovingImage:
-            draw_mapped(*e.picture, place_moving_image(e, f.value[0], f.value[1]), e.mask, e.position.x,
-                        e.position.y, frame);
+            draw(place_moving_image(e, f.value[0], f.value[1]), e.mask);
             break;
         case Sprite:
-            draw_mapped(*e.picture, place_sprite(e, f.value[0], f.value[1], f.value[2]), e.mask, e.position.x,
-                        e.position.y, frame);
+            draw(place_sprite(e, f.value[0], f.value[1], f.value[2]), e.mask);
             break;
         case String:
             if (f.text) draw_text(*f.text, e.text_colour, e.position.x, e.position.y, frame);
@@ -189,8 +330,11 @@ void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
 
 void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const RenderOptions& options, Picture* frame) {
     if (frame->width != plan.width || frame->height != plan.height) *frame = Picture(plan.width, plan.height);
-    std::fill(frame->pixels.begin(), frame->pixels.end(), 0u);
-    if (options.outside_view) draw_outside_view(snapshot.pitch, snapshot.bank, frame);
+    // The outside view covers every pixel.
+    if (options.outside_view)
+        draw_outside_view(snapshot.pitch, snapshot.bank, frame);
+    else
+        std::fill(frame->pixels.begin(), frame->pixels.end(), 0u);
     const size_t n = std::min(plan.elements.size(), snapshot.elements.size());
     for (size_t i = 0; i < n; ++i)
         if (snapshot.elements[i].visible) draw_element(plan.elements[i], snapshot.elements[i], frame);

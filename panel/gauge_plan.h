@@ -27,6 +27,9 @@ struct NeedleStep {
     double angle;
 };
 
+// Where an element's pictures draw anything (picture_index.h).
+struct ElementIndex;
+
 struct ElementPlan {
     uint32_t kind = 0;
     const Picture* picture = nullptr;  // null for a String
@@ -45,6 +48,9 @@ struct ElementPlan {
     // String.
     int box_width = 0, box_height = 0;
     uint32_t text_colour = 0;  // as a pixel
+    // Made once with the plan (index_plan); the compositor then skips what
+    // is see-through. Null: every pixel is sampled.
+    std::shared_ptr<const ElementIndex> index;
 };
 
 struct GaugePlan {
