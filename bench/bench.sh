@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# bench.sh - prints every benchmark figure; ./run bench calls it after the
+# build, with the build root.
+#
+#   1. module frame cost: the HUD and GPS frames against their formatting
+#      floor, in the bench32 build (gcc -m32 -O2, no sanitizers), with
+#      instruction counts where valgrind is present;
+#   2. rendering: frames per second of the panel drawing the approach with
+#      the outside view, against copying one frame (win32 build, under Wine);
+#   3. scale: the panel's run over flights of 1,000, 10,000 and 100,000
+#      frames made here from the approach's rows (never committed), with the
+#      time and the peak resident memory of each.
+#
+# Timings are medians over repeated runs; a ratio compares figures of one
+# run. Nothing here is a test: no figure fails the command.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_root=${1:?usage: bench/bench.sh BUILD_ROOT}
+bench32=$build_root/bench32
+win32=$build_root/win32
+
+if [[ ! -f $bench32/build.ninja ]]; then
+    cmake -S "$root" -B "$bench32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-bench32.cmake" >/dev/null
+fi
+echo "bench: building the bench32 benchmarks" >&2
+cmake --build "$bench32" --target hud_frame_bench gps_frame_bench >/dev/null
+cmake --build "$win32" --target render_bench qelmora >/dev/null
+
+wine=$win32/wine-run
+render_bench=$win32/bench/render_bench.exe
+hud=$win32/hud/qelmora.gau
+# The full display (mode 1) with the guidance cue: clicks on the mode-cycle
+# and guidance-cue mouse areas before the first frame.
+clicks=(--click 0:120,70 --click 0:512,300)
+
+echo
+echo "== 1. Module frame cost (bench32: gcc -m32 -O2, no sanitizers)"
+"$bench32/bench/hud_frame_bench" flights/approach.csv
+"$bench32/bench/gps_frame_bench" flights/gps-leg.csv
+
+echo
+echo "== 2. Rendering (the panel's code, win32 build under Wine, $(nproc) cores)"
+"$wine" "$render_bench" fps "$hud" flights/approach.csv "${clicks[@]}"
+
+echo
+echo "== 3. Scale: the module in order, drawing on all cores, frames handed on and dropped"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# A flight of N frames: the approach's header, then its rows over and over.
+make_flight() {
+    awk -v n="$1" '
+        /^[[:space:]]*#/ || /^[[:space:]]*$/ { next }
+        !header { print; header = 1; next }
+        { rows[count++] = $0 }
+        END { for (i = 0; i < n; i++) print rows[i % count] }' flights/approach.csv >"$2"
+}
+printf '  %-10s %10s %12s %14s %14s\n' frames seconds "us/frame" "x per frame" "peak memory"
+base=""
+for n in 1000 10000 100000; do
+    make_flight "$n" "$scratch/flight-$n.csv"
+    line=$("$wine" "$render_bench" stream "$hud" "$scratch/flight-$n.csv" "${clicks[@]}")
+    # "N frames S s R fps peak M MB"
+    read -r frames _ seconds _ _ _ _ peak _ <<<"$line"
+    per_frame=$(awk -v s="$seconds" -v n="$frames" 'BEGIN { printf "%.1f", s * 1e6 / n }')
+    [[ -z $base ]] && base=$per_frame
+    ratio=$(awk -v p="$per_frame" -v b="$base" 'BEGIN { printf "%.2f", p / b }')
+    printf '  %-10s %10s %12s %14s %11s MB\n' "$frames" "$seconds" "$per_frame" "$ratio" "$peak"
+    rm -f "$scratch/flight-$n.csv"
+done
