@@ -247,8 +247,8 @@ int run_render(const RenderArgs& a) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
         return code;
     }
-    const int written = batch.count() - 1;
     if (!batch.commit(&error)) return error_exit(error);
+    const int written = to_write;
 
     std::printf("wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written, written == 1 ? "" : "s",
                 a.out.c_str(), frame_name(a.first).c_str(), frame_name(a.first + (to_write - 1) * a.every).c_str(),
@@ -315,6 +315,12 @@ int command_render(const std::vector<std::string>& args) {
     return run_render(a);
 }
 
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
 std::string slot_text(const char* axis, const HostVar& slot) {
     if (slot.token == 0) return "";
     const char* name = name_of_token(slot.token);
@@ -349,7 +355,8 @@ void describe_element(const ModuleHost& host, size_t i) {
         }
         case Slider: {
             auto* s = element_as<SliderElement>(e);
-            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var);
+            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + "scale " + number(s->x_scale) + "," +
+                   number(s->y_scale);
             cb(reinterpret_cast<const void*>(s->y_callback), "y");
             break;
         }
@@ -358,13 +365,15 @@ void describe_element(const ModuleHost& host, size_t i) {
             break;
         case MovingImage: {
             auto* m = element_as<MovingImageElement>(e);
-            vars = slot_text("x:", m->x_var) + slot_text("y:", m->y_var);
+            vars = slot_text("x:", m->x_var) + slot_text("y:", m->y_var) + "y range " + number(m->y_range.first) +
+                   ".." + number(m->y_range.last);
             cb(reinterpret_cast<const void*>(m->y_callback), "y");
             break;
         }
         case Sprite: {
             auto* s = element_as<SpriteElement>(e);
-            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + slot_text("angle:", s->angle_var);
+            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + slot_text("angle:", s->angle_var) +
+                   "scale " + number(s->x_scale) + "," + number(s->y_scale) + "," + number(s->angle_scale);
             cb(reinterpret_cast<const void*>(s->x_callback), "x");
             cb(reinterpret_cast<const void*>(s->y_callback), "y");
             cb(reinterpret_cast<const void*>(s->angle_callback), "angle");

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "panel/var_names.h"
 
@@ -73,6 +74,25 @@ std::string where(const std::string& file, int line, int column) {
     return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": ";
 }
 
+// A cell as a message quotes it: printable characters as they are, any
+// other byte as \xNN, and of a long cell only its start and its length, so
+// that a stray binary or megabyte-long cell still gives a one-line message.
+std::string quoted(std::string_view cell) {
+    constexpr size_t kShown = 40;
+    std::string out = "'";
+    for (size_t i = 0; i < cell.size() && i < kShown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(cell[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+        }
+    }
+    if (cell.size() > kShown) return out + "...' (" + std::to_string(cell.size()) + " characters)";
+    return out + "'";
+}
+
 }  // namespace
 
 bool parse_flight(std::string_view text, const std::string& file_name, Flight* out, std::string* error) {
@@ -80,6 +100,7 @@ bool parse_flight(std::string_view text, const std::string& file_name, Flight* o
     LineReader reader{text};
     std::string_view line;
     bool have_header = false;
+    std::unordered_set<uint32_t> header_tokens;  // a header may be very long: no search per column
     while (reader.next(&line)) {
         if (skipped(line)) continue;
         const std::vector<Cell> cells = split_cells(line);
@@ -91,16 +112,14 @@ bool parse_flight(std::string_view text, const std::string& file_name, Flight* o
                     return false;
                 }
                 if (!token_for_column(c.text, &token)) {
-                    *error = where(file_name, reader.number, c.column) + "unknown variable '" +
-                             std::string(c.text) + "' (a variable name or a token such as 0x4E)";
+                    *error = where(file_name, reader.number, c.column) + "unknown variable " + quoted(c.text) +
+                             " (a variable name or a token such as 0x4E)";
                     return false;
                 }
-                for (uint32_t seen : out->tokens) {
-                    if (seen == token) {
-                        *error = where(file_name, reader.number, c.column) + "variable '" + std::string(c.text) +
-                                 "' appears twice in the header";
-                        return false;
-                    }
+                if (!header_tokens.insert(token).second) {
+                    *error = where(file_name, reader.number, c.column) + "variable " + quoted(c.text) +
+                             " appears twice in the header";
+                    return false;
                 }
                 out->tokens.push_back(token);
             }
@@ -118,7 +137,7 @@ bool parse_flight(std::string_view text, const std::string& file_name, Flight* o
             double v = 0.0;
             const bool present = !c.text.empty();
             if (present && !parse_number(c.text, &v)) {
-                *error = where(file_name, reader.number, c.column) + "not a number: '" + std::string(c.text) + "'";
+                *error = where(file_name, reader.number, c.column) + "not a number: " + quoted(c.text);
                 return false;
             }
             out->cells.push_back(v);

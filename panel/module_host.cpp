@@ -38,11 +38,11 @@ std::string hex(uint32_t v) {
 
 template <int Number>
 void GAUGE_CALL element_list_service(Element* first) {
-    g_host->service_element_list(Number, first, 0, false);
+    g_host->service_element_list(Number, first, 0);
 }
 template <int Number>
 void GAUGE_CALL element_list_service_value(Element* first, uint32_t value) {
-    g_host->service_element_list(Number, first, value, true);
+    g_host->service_element_list(Number, first, value);
 }
 void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
     g_host->service_mouse_prepare(list, gauge, record_plus_4);
@@ -499,7 +499,7 @@ void ModuleHost::run_frame(int frame, FlightState* flight, FrameSnapshot* snapsh
     call_routine(5, static_cast<uint32_t>(frame));
 }
 
-void ModuleHost::service_element_list(int number, Element* first, uint32_t value, bool) {
+void ModuleHost::service_element_list(int number, Element* first, uint32_t value) {
     service_calls_.push_back(ServiceCall{number, first, value});
     if (number == 2 && first == chain_[0] && first->kind == StaticImage) {
         // The host's record for the gauge picture, in the first word of the

@@ -96,7 +96,7 @@ public:
     const std::set<uint32_t>& unknown_tokens() const { return unknown_tokens_; }
 
     // Called by the service table; public for the service functions only.
-    void service_element_list(int number, Element* first, uint32_t value, bool has_value);
+    void service_element_list(int number, Element* first, uint32_t value);
     void service_mouse_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4);
     void service_mouse_attach(MouseArea* list, GaugeDescriptor* gauge);
     void service_mouse_detach(MouseArea* list, GaugeDescriptor* gauge);

@@ -146,15 +146,6 @@ void OutputBatch::abort() {
     pending_.clear();
 }
 
-int OutputBatch::count() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(pending_.size());
-}
-
-bool write_text_file(const std::string& path, const std::string& text, std::string* error) {
-    return write_bytes(path, text.data(), text.size(), error);
-}
-
 bool read_png(const std::string& path, Picture* picture, std::string* error) {
     int w = 0, h = 0, channels = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);

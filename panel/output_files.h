@@ -28,15 +28,11 @@ public:
     bool add_text(const std::string& path, const std::string& text, std::string* error);
     bool commit(std::string* error);
     void abort();
-    int count() const;
 
 private:
     std::vector<std::pair<std::string, std::string>> pending_;  // temporary name, final name
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
 };
-
-// Writes a text file the same way.
-bool write_text_file(const std::string& path, const std::string& text, std::string* error);
 
 // Reads a PNG written by write_png (or any 8-bit PNG); false with *error.
 bool read_png(const std::string& path, Picture* picture, std::string* error);
