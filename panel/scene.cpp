@@ -56,19 +56,66 @@ double height_above_horizon(double pitch, double bank, double x, double y) {
     return (x - kPivotX) * up_x + (y - kPivotY) * up_y - kPixelsPerDegree * std::clamp(pitch, -90.0, 90.0);
 }
 
+namespace {
+
+// The shade of a height above the horizon as one ordered number: -1 - i
+// for ground shade i, i for sky shade i. It never decreases as the height
+// grows, so along a row, where the height is linear, equal shades form runs.
+// A NaN height (from a NaN attitude) takes the last ground shade.
+int shade_of(double h) {
+    const double distance = std::fabs(h);
+    const int i = distance < kShades - 1 ? static_cast<int>(distance) : kShades - 1;
+    return h >= 0 ? i : -1 - i;
+}
+
+uint32_t colour_of(const Shades& table, int shade) { return shade >= 0 ? table.sky[shade] : table.ground[-1 - shade]; }
+
+// The height where the shade after `shade` begins, going the way `step`
+// goes: upwards sky i ends at i + 1 and ground i at -i, downwards sky i
+// ends at i and ground i at -1 - i.
+double next_shade_height(int shade, double step) { return step > 0 ? shade + 1.0 : shade; }
+
+// Whether a row going the way `step` goes keeps `shade` to its end: the
+// last sky shade upwards, the last ground shade downwards.
+bool last_shade(int shade, double step) { return step > 0 ? shade == kShades - 1 : shade == -kShades; }
+
+// Below this slope a row is filled run by run; above, pixel by pixel.
+constexpr double kRunSlope = 0.05;
+
+// Row pixels [0, width) at heights h0 + x * step, run by run: the end of each
+// run is estimated from the height where the next shade begins, then set
+// exactly by the shades of the pixels around it.
+void fill_row_by_runs(const Shades& table, double h0, double step, uint32_t* row, int width) {
+    const auto shade_at = [&](int x) { return shade_of(h0 + x * step); };
+    int x = 0;
+    while (x < width) {
+        const int shade = shade_at(x);
+        int end = width;
+        if (step != 0 && !last_shade(shade, step)) {
+            const double estimate = std::ceil((next_shade_height(shade, step) - h0) / step);
+            end = estimate > x + 1 && estimate < width ? static_cast<int>(estimate) : estimate <= x + 1 ? x + 1 : width;
+            while (end > x + 1 && shade_at(end - 1) != shade) --end;
+            while (end < width && shade_at(end) == shade) ++end;
+        }
+        std::fill(row + x, row + end, colour_of(table, shade));
+        x = end;
+    }
+}
+
+}  // namespace
+
 void draw_outside_view(double pitch, double bank, Picture* frame) {
     const Shades& table = shades();
     double up_x, up_y;
     world_up(bank, &up_x, &up_y);
     for (int y = 0; y < frame->height; ++y) {
-        // The height is linear along the row: step by up_x from the row's first pixel.
-        double h = height_above_horizon(pitch, bank, 0.5, y + 0.5);
+        // The height is linear along the row, from the centre of its first pixel.
+        const double h0 = height_above_horizon(pitch, bank, 0.5, y + 0.5);
         uint32_t* row = &frame->at(0, y);
-        for (int x = 0; x < frame->width; ++x, h += up_x) {
-            // A NaN height (from a NaN attitude) takes the last shade, not an out-of-range index.
-            const double distance = std::fabs(h);
-            const int i = distance < kShades - 1 ? static_cast<int>(distance) : kShades - 1;
-            row[x] = h >= 0 ? table.sky[i] : table.ground[i];
+        if (std::fabs(up_x) < kRunSlope) {
+            fill_row_by_runs(table, h0, up_x, row, frame->width);
+        } else {
+            for (int x = 0; x < frame->width; ++x) row[x] = colour_of(table, shade_of(h0 + x * up_x));
         }
     }
 }
