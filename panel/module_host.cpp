@@ -15,6 +15,7 @@
 #include "panel/mouse_dispatch.h"
 #include "panel/output_files.h"
 #include "panel/pe_image.h"
+#include "panel/picture_index.h"
 #include "panel/placement.h"
 #include "panel/var_names.h"
 
@@ -303,6 +304,7 @@ bool ModuleHost::build_plan(std::string* error) {
         return false;
     }
     picture_record_ = HostPictureRecord{chain_[0]->bitmap_id, first.picture->width, first.picture->height, 0};
+    index_plan(&plan_);  // so that drawing skips what is see-through
     return true;
 }
 
