@@ -16,7 +16,7 @@ namespace {
 
 struct PanelRun {
     int code;
-    std::string output;  // stdout and stderr together
+    std::string output;  // stdout and stderr together, lines ended by \n
 };
 
 PanelRun run_panel(const std::string& arguments) {
@@ -45,6 +45,7 @@ PanelRun run_panel(const std::string& arguments) {
     DWORD n = 0;
     while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
     CloseHandle(read_end);
+    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());  // text-mode line ends
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -167,6 +168,28 @@ TEST_F(PanelCommand, AGoodRunWritesEveryFrameAndTheEventLog) {
     std::vector<std::string> names = outputs();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"events.log", "frame-00000.png", "frame-00002.png"}));
+
+    const PanelRun sheet = run_panel("sheet \"" + path("sheet.png") + "\" \"" + path("out/frame-00000.png") + "\" \"" +
+                                     path("out/frame-00002.png") + "\" --scale 2 --labels first,third");
+    EXPECT_EQ(sheet.code, 0) << sheet.output;
+    EXPECT_NE(sheet.output.find("(2 frames)"), std::string::npos) << sheet.output;
+    EXPECT_TRUE(fs::exists(dir_ / "sheet.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "sheet.png.part"));
+}
+
+TEST_F(PanelCommand, InfoDescribesTheModule) {
+    const PanelRun r = run_panel("info \"" + fixture("good") + "\"");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const char* expected[] = {
+        "Linkage: module_id 0x13",
+        "gauge \"fixture\": descriptor version 700, size 8, picture 8 x 8, gauge callback yes, 2 elements",
+        "    0  StaticImage  0x100",
+        "    1  String       -",
+        "box 8x4 \"ARIAL\" 400 cap 3",
+        "mouse areas:\n  none",
+        "bitmap resources:\n  0x100       8 x 8      8-bit       116 bytes",
+    };
+    for (const char* e : expected) EXPECT_NE(r.output.find(e), std::string::npos) << e << "\n" << r.output;
 }
 
 TEST_F(PanelCommand, EveryCommandHasHelp) {
