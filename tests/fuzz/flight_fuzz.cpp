@@ -67,6 +67,9 @@ void check_refused(const std::string& error, std::string_view text) {
                error.c_str());
     FUZZ_CHECK(column >= 1, "error in column %d: %s", column, error.c_str());
     FUZZ_CHECK(error.size() > prefix.size() + static_cast<size_t>(used), "error says nothing: %s", error.c_str());
+    // One printable line, whatever bytes or lengths the file holds.
+    FUZZ_CHECK(error.size() < 300, "error of %zu characters", error.size());
+    for (char c : error) FUZZ_CHECK(c >= 0x20 && c < 0x7F, "error with byte 0x%02x: %s", static_cast<uint8_t>(c), error.c_str());
 }
 
 }  // namespace
