@@ -200,6 +200,30 @@ void sampled_spans(const PictureIndex& drawn, const GaugeToPicture& m, int gy, i
     merge(out);
 }
 
+// A map that moves the picture without turning or scaling it, by any
+// amount: each sample reads two rows and two columns of texels.
+bool plain_shift(const GaugeToPicture& m) { return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0; }
+
+// For a plain shift: the columns of gauge row gy in [x0, x1) whose sample
+// reads a drawn texel, from the runs of the two texel rows it reads.
+void shifted_spans(const PictureIndex& drawn, const GaugeToPicture& m, int gy, int x0, int x1, Spans* out) {
+    out->clear();
+    // The sample point less half a pixel is (gx + m.x0, gy + m.y0): its
+    // floor is the first tap, the second lies one texel right and down.
+    const double fy = gy + m.y0;  // within the int range: an ordinary map
+    const int row = static_cast<int>(fy) - (fy < static_cast<int>(fy) ? 1 : 0);
+    for (int r = row - 1; r <= row + 1; ++r) {  // a texel row of margin for rounding
+        for (const PixelRun& run : drawn.row(r)) {
+            // Columns whose taps floor(gx + x0) or the one after fall in the run.
+            const double first = run.begin - 2 - m.x0, last = run.end + 2 - m.x0;
+            const int begin = first <= x0 ? x0 : first >= x1 ? x1 : static_cast<int>(first);  // at or below
+            const int end = last >= x1 ? x1 : last <= x0 ? x0 : static_cast<int>(last) + 1;  // above
+            if (begin < end) out->push_back(PixelRun{begin, end});
+        }
+    }
+    merge(out);
+}
+
 // `spans` less what lies outside `window` (the runs of one mask row, shifted by `shift`).
 void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Spans* scratch) {
     scratch->clear();
@@ -233,6 +257,8 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
         if (shift) {
             for (const PixelRun& run : index.drawn.row(gy + dy))
                 spans.push_back(PixelRun{std::max(run.begin - dx, r.x0), std::min(run.end - dx, r.x1)});
+        } else if (plain_shift(map)) {
+            shifted_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
         } else {
             sampled_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
         }

@@ -47,13 +47,18 @@ void world_up(double bank, double* x, double* y) {
     *y = -std::cos(b);
 }
 
+// The height of gauge point (x, y) for a world "up" of (up_x, up_y).
+double height_for(double pitch, double up_x, double up_y, double x, double y) {
+    using namespace outside_view;
+    return (x - kPivotX) * up_x + (y - kPivotY) * up_y - kPixelsPerDegree * std::clamp(pitch, -90.0, 90.0);
+}
+
 }  // namespace
 
 double height_above_horizon(double pitch, double bank, double x, double y) {
-    using namespace outside_view;
     double up_x, up_y;
     world_up(bank, &up_x, &up_y);
-    return (x - kPivotX) * up_x + (y - kPivotY) * up_y - kPixelsPerDegree * std::clamp(pitch, -90.0, 90.0);
+    return height_for(pitch, up_x, up_y, x, y);
 }
 
 namespace {
@@ -92,8 +97,9 @@ void fill_row_by_runs(const Shades& table, double h0, double step, uint32_t* row
         const int shade = shade_at(x);
         int end = width;
         if (step != 0 && !last_shade(shade, step)) {
-            const double estimate = std::ceil((next_shade_height(shade, step) - h0) / step);
-            end = estimate > x + 1 && estimate < width ? static_cast<int>(estimate) : estimate <= x + 1 ? x + 1 : width;
+            // Where the next shade's height is reached, rounded up (the checks below settle it).
+            const double estimate = (next_shade_height(shade, step) - h0) / step;
+            end = estimate > x && estimate < width - 1 ? static_cast<int>(estimate) + 1 : estimate <= x ? x + 1 : width;
             while (end > x + 1 && shade_at(end - 1) != shade) --end;
             while (end < width && shade_at(end) == shade) ++end;
         }
@@ -110,7 +116,7 @@ void draw_outside_view(double pitch, double bank, Picture* frame) {
     world_up(bank, &up_x, &up_y);
     for (int y = 0; y < frame->height; ++y) {
         // The height is linear along the row, from the centre of its first pixel.
-        const double h0 = height_above_horizon(pitch, bank, 0.5, y + 0.5);
+        const double h0 = height_for(pitch, up_x, up_y, 0.5, y + 0.5);
         uint32_t* row = &frame->at(0, y);
         if (std::fabs(up_x) < kRunSlope) {
             fill_row_by_runs(table, h0, up_x, row, frame->width);
