@@ -255,8 +255,10 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
                     frame->at(gx, gy) = mask->at(gx - mask_x, gy - mask_y);
         spans.clear();
         if (shift) {
-            for (const PixelRun& run : index.drawn.row(gy + dy))
-                spans.push_back(PixelRun{std::max(run.begin - dx, r.x0), std::min(run.end - dx, r.x1)});
+            for (const PixelRun& run : index.drawn.row(gy + dy)) {
+                const PixelRun within{std::max(run.begin - dx, r.x0), std::min(run.end - dx, r.x1)};
+                if (within.begin < within.end) spans.push_back(within);
+            }
         } else if (plain_shift(map)) {
             shifted_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
         } else {
@@ -265,10 +267,10 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
         if (mask) keep_within(index.window.row(gy - mask_y), mask_x, &spans, &scratch);
         for (const PixelRun& s : spans) {
             if (shift) {
+                // Every texel of a drawn run is non-black: the run is copied as it is.
                 const uint32_t* src = &picture.pixels[static_cast<size_t>(gy + dy) * picture.width];
                 uint32_t* dst = &frame->pixels[static_cast<size_t>(gy) * frame->width];
-                for (int gx = s.begin; gx < s.end; ++gx)
-                    if (const uint32_t t = src[gx + dx]) dst[gx] = t;
+                std::copy(src + s.begin + dx, src + s.end + dx, dst + s.begin);
             } else {
                 for (int gx = s.begin; gx < s.end; ++gx) draw_pixel(picture, map, mask, mask_x, mask_y, gx, gy, frame);
             }
