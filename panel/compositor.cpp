@@ -238,8 +238,14 @@ void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Span
     spans->swap(*scratch);
 }
 
+// The span lists of one frame's drawing, kept from element to element so
+// that drawing does not allocate for each.
+struct Scratch {
+    Spans spans, kept;
+};
+
 void draw_indexed(const Picture& picture, const ElementIndex& index, const GaugeToPicture& map, const Picture* mask,
-                  int mask_x, int mask_y, Picture* frame) {
+                  int mask_x, int mask_y, Scratch* scratch, Picture* frame) {
     if (!ordinary_map(map)) {
         draw_mapped(picture, map, mask, mask_x, mask_y, frame);
         return;
@@ -247,7 +253,7 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
     const Rect r = mask ? clip_box(mask_x, mask_y, mask->width, mask->height, *frame) : clip(covered(picture, map), *frame);
     int dx = 0, dy = 0;
     const bool shift = whole_pixel_shift(map, &dx, &dy);
-    Spans spans, scratch;
+    Spans& spans = scratch->spans;
     for (int gy = r.y0; gy < r.y1; ++gy) {
         if (mask)
             for (const PixelRun& run : index.markings.row(gy - mask_y))
@@ -264,7 +270,7 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
         } else {
             sampled_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
         }
-        if (mask) keep_within(index.window.row(gy - mask_y), mask_x, &spans, &scratch);
+        if (mask) keep_within(index.window.row(gy - mask_y), mask_x, &spans, &scratch->kept);
         for (const PixelRun& s : spans) {
             if (shift) {
                 // Every texel of a drawn run is non-black: the run is copied as it is.
@@ -324,10 +330,12 @@ void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* fra
     }
 }
 
-void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
+namespace {
+
+void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scratch, Picture* frame) {
     const auto draw = [&](const GaugeToPicture& map, const Picture* mask) {
         if (e.index)
-            draw_indexed(*e.picture, *e.index, map, mask, e.position.x, e.position.y, frame);
+            draw_indexed(*e.picture, *e.index, map, mask, e.position.x, e.position.y, scratch, frame);
         else
             draw_mapped(*e.picture, map, mask, e.position.x, e.position.y, frame);
     };
@@ -356,6 +364,13 @@ void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
     }
 }
 
+}  // namespace
+
+void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
+    Scratch scratch;
+    draw_element_with(e, f, &scratch, frame);
+}
+
 void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const RenderOptions& options, Picture* frame) {
     if (frame->width != plan.width || frame->height != plan.height) *frame = Picture(plan.width, plan.height);
     // The outside view covers every pixel.
@@ -364,6 +379,7 @@ void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const Re
     else
         std::fill(frame->pixels.begin(), frame->pixels.end(), 0u);
     const size_t n = std::min(plan.elements.size(), snapshot.elements.size());
+    Scratch scratch;
     for (size_t i = 0; i < n; ++i)
-        if (snapshot.elements[i].visible) draw_element(plan.elements[i], snapshot.elements[i], frame);
+        if (snapshot.elements[i].visible) draw_element_with(plan.elements[i], snapshot.elements[i], &scratch, frame);
 }
