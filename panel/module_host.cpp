@@ -107,6 +107,33 @@ bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string
     return true;
 }
 
+// "Windows error N: the system's text for it", or the code in hex when the
+// system has no text (a status code that the loader passes on).
+std::string windows_error_text(DWORD code) {
+    char text[256] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    if (n == 0) return "Windows error " + hex(code);
+    std::string said(text, n);
+    const size_t insert = said.find("%1");
+    if (insert != std::string::npos) said.replace(insert, 2, "the file");
+    return "Windows error " + std::to_string(code) + ": " + said;
+}
+
+// The bytes of an element record of `kind` in the newer or the older layout.
+size_t record_bytes(uint32_t kind, bool newer) {
+    switch (kind) {
+        case Needle: return newer ? sizeof(NeedleElement) : sizeof(NeedleElement610);
+        case String: return newer ? sizeof(StringElement) : sizeof(StringElement610);
+        case Slider: return sizeof(SliderElement);
+        case Icon: return sizeof(IconElement);
+        case MovingImage: return sizeof(MovingImageElement);
+        case Sprite: return sizeof(SpriteElement);
+        default: return newer ? sizeof(StaticImageElement) : sizeof(StaticImageElement610);
+    }
+}
+
 BOOL CALLBACK collect_bitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR context) {
     if (IS_INTRESOURCE(name))
         reinterpret_cast<std::vector<uint32_t>*>(context)->push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name)));
@@ -114,6 +141,11 @@ BOOL CALLBACK collect_bitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR context) {
 }
 
 }  // namespace
+
+bool ModuleHost::in_image(const void* p, size_t bytes) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    return a >= image_begin_ && a < image_end_ && bytes <= image_end_ - a;
+}
 
 ModuleHost::~ModuleHost() {
     if (module_) FreeLibrary(static_cast<HMODULE>(module_));
@@ -132,10 +164,17 @@ bool ModuleHost::load(const std::string& path, std::string* error) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE h = LoadLibraryA(path.c_str());
     if (!h) {
-        *error = path + ": the library does not load (Windows error " + std::to_string(GetLastError()) + ")";
+        *error = path + ": the library does not load (" + windows_error_text(GetLastError()) + ")";
         return false;
     }
     module_ = h;
+    {
+        // Every record a module hands the host is static module data, inside its image.
+        const auto* base = reinterpret_cast<const uint8_t*>(h);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        image_begin_ = reinterpret_cast<uintptr_t>(base);
+        image_end_ = image_begin_ + nt->OptionalHeader.SizeOfImage;
+    }
     linkage_ = reinterpret_cast<ModuleLinkage*>(GetProcAddress(h, "Linkage"));
     imports_ = reinterpret_cast<ModuleImportTable*>(GetProcAddress(h, "ImportTable"));
     if (!linkage_) {
@@ -155,12 +194,24 @@ bool ModuleHost::load(const std::string& path, std::string* error) {
         *error = path + ": Linkage lists no gauge";
         return false;
     }
+    if (!in_image(gauge_, sizeof(GaugeDescriptor))) {
+        *error = path + ": the gauge descriptor lies outside the module";
+        return false;
+    }
     if (gauge_->version != kDescriptorVersion700 && gauge_->version != kDescriptorVersion610) {
         *error = path + ": unknown gauge descriptor version " + std::to_string(gauge_->version) + " (700 or 610 are served)";
         return false;
     }
-    if (!walk_chain(*gauge_, &chain_, &why)) {
+    if (gauge_->version == kDescriptorVersion700 && !in_image(gauge_, sizeof(GaugeDescriptor700))) {
+        *error = path + ": the gauge descriptor lies outside the module";
+        return false;
+    }
+    if (!walk_chain(*gauge_, &chain_, &why, [this](const void* p, size_t bytes) { return in_image(p, bytes); })) {
         *error = path + ": " + why;
+        return false;
+    }
+    if (newer_layout() && gauge_->mouse_areas && !in_image(gauge_->mouse_areas, sizeof(MouseArea))) {
+        *error = path + ": the gauge's mouse-area list lies outside the module";
         return false;
     }
     if (!build_plan(error)) return false;
@@ -210,6 +261,10 @@ bool ModuleHost::build_plan(std::string* error) {
             *error = path_ + ": element " + std::to_string(i) + " has unknown kind " + std::to_string(e->kind);
             return false;
         }
+        if (!in_image(e, record_bytes(e->kind, newer_layout()))) {
+            *error = where + ": its record runs past the end of the module";
+            return false;
+        }
         ElementPlan p;
         p.kind = e->kind;
         p.position = IntPoint{e->position.x, e->position.y};
@@ -228,6 +283,11 @@ bool ModuleHost::build_plan(std::string* error) {
                 auto* n = element_as<NeedleElement610>(e);
                 if (n->calibration_count < 0 || n->calibration_count > kMaxCalibrationPoints) {
                     *error = where + ": calibration count " + std::to_string(n->calibration_count) + " out of range";
+                    return false;
+                }
+                if (n->calibration && n->calibration_count > 0 &&
+                    !in_image(n->calibration, sizeof(NeedleCalibrationPoint) * n->calibration_count)) {
+                    *error = where + ": its calibration table lies outside the module";
                     return false;
                 }
                 if (n->calibration && n->calibration_count > 0) {
@@ -296,13 +356,15 @@ bool ModuleHost::build_plan(std::string* error) {
         *error = path_ + ": the first element has no picture to give the gauge its size";
         return false;
     }
-    plan_.width = first.position.x + first.picture->width;
-    plan_.height = first.position.y + first.picture->height;
-    if (plan_.width <= 0 || plan_.height <= 0 || plan_.width > 8192 || plan_.height > 8192) {
-        *error = path_ + ": gauge size " + std::to_string(plan_.width) + " x " + std::to_string(plan_.height) +
-                 " out of range";
+    // In 64 bits: a record's position may lie anywhere in the 32-bit range.
+    const int64_t width = int64_t{first.position.x} + first.picture->width;
+    const int64_t height = int64_t{first.position.y} + first.picture->height;
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+        *error = path_ + ": gauge size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
         return false;
     }
+    plan_.width = static_cast<int>(width);
+    plan_.height = static_cast<int>(height);
     picture_record_ = HostPictureRecord{chain_[0]->bitmap_id, first.picture->width, first.picture->height, 0};
     index_plan(&plan_);  // so that drawing skips what is see-through
     return true;
@@ -518,6 +580,10 @@ void ModuleHost::service_mouse_prepare(MouseArea* list, GaugeDescriptor* gauge, 
     if (!list) fault("MouseListPrepare was given no mouse-area list");
     if (record_plus_4 != reinterpret_cast<char*>(&picture_record_) + 4)
         fault("MouseListPrepare was not given the host picture record plus 4 bytes");
+    if (list && !in_image(list, sizeof(MouseArea))) {
+        fault("MouseListPrepare was given a mouse-area list outside the module");
+        return;
+    }
     if (list && mouse_list_length(list) < 0) fault("mouse-area list has no end entry");
 }
 
@@ -525,6 +591,10 @@ void ModuleHost::service_mouse_attach(MouseArea* list, GaugeDescriptor* gauge) {
     if (gauge != gauge_) fault("MouseListAttach was given another descriptor than the gauge's");
     if (!list) {
         fault("MouseListAttach was given no mouse-area list");
+        return;
+    }
+    if (!in_image(list, sizeof(MouseArea))) {
+        fault("MouseListAttach was given a mouse-area list outside the module");
         return;
     }
     if (mouse_list_length(list) < 0) {

@@ -104,6 +104,8 @@ public:
     void service_lookup_var(HostVar* var);
 
 private:
+    // Whether `bytes` bytes at `p` lie inside the loaded module's image.
+    bool in_image(const void* p, size_t bytes) const;
     bool build_plan(std::string* error);
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
     void call_routine(int number, uint32_t value);
@@ -115,6 +117,7 @@ private:
     TextRasterizer* texts_;
     std::string path_;
     void* module_ = nullptr;  // HMODULE
+    uintptr_t image_begin_ = 0, image_end_ = 0;
     ModuleLinkage* linkage_ = nullptr;
     ModuleImportTable* imports_ = nullptr;
     GaugeDescriptor* gauge_ = nullptr;
