@@ -1,0 +1,305 @@
+// hostile_test.cpp - panel.exe against hostile input, as a user would run it.
+//
+// Module files truncated, random or with a section overwritten; small DLLs
+// wrong in one way each (hostile_module.cpp); bitmap resources with a wrong
+// header, a size that disagrees with their data or too little data; flight
+// files with bad numbers, wrong cell counts, unknown names, megabyte lines,
+// binary bytes or no rows; output paths that cannot be written. Each run
+// must end (it is stopped after kRunLimitMs and fails) with its exit code
+// and its message, and leave nothing in the output folder: no frame, no
+// events.log, no temporary file. A sound module and flight run first, so
+// that the failures are the input's and not the test's.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kRunLimitMs = 120000;
+constexpr int kExitError = 1;
+constexpr int kExitModuleFault = 3;
+
+struct PanelRun {
+    int code;
+    std::string output;  // stdout and stderr together
+    bool finished;
+};
+
+PanelRun run_panel(const std::string& arguments) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    CreatePipe(&read_end, &write_end, &sa, 0);
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = write_end;
+    si.hStdError = write_end;
+    PROCESS_INFORMATION pi{};
+    std::string command = std::string("\"") + PANEL_EXE + "\" " + arguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        CloseHandle(read_end);
+        CloseHandle(write_end);
+        return PanelRun{-1, "CreateProcess failed", false};
+    }
+    CloseHandle(write_end);
+    std::string output;
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0)
+            if (output.size() < (1u << 20)) output.append(buffer, n);
+    });
+    const bool finished = WaitForSingleObject(pi.hProcess, kRunLimitMs) == WAIT_OBJECT_0;
+    if (!finished) TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    reader.join();
+    CloseHandle(read_end);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return PanelRun{static_cast<int>(code), output, finished};
+}
+
+std::string hostile(const std::string& name) { return std::string(HOSTILE_DIR) + "/hostile_" + name + ".gau"; }
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A deterministic byte stream for the random files.
+class Lcg {
+public:
+    explicit Lcg(uint32_t seed) : state_(seed) {}
+    uint8_t byte() { return static_cast<uint8_t>((state_ = state_ * 1664525u + 1013904223u) >> 24); }
+
+private:
+    uint32_t state_;
+};
+
+// The file range of the named section of a PE image, or {0, 0}.
+struct Range {
+    size_t offset, size;
+};
+Range section_range(const std::vector<uint8_t>& image, const char* name) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(image.data() + dos->e_lfanew);
+    const auto* s = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++s)
+        if (std::string(reinterpret_cast<const char*>(s->Name), strnlen(reinterpret_cast<const char*>(s->Name), 8)) ==
+            name)
+            return Range{s->PointerToRawData, s->SizeOfRawData};
+    return Range{0, 0};
+}
+
+struct Case {
+    const char* what;
+    std::string arguments;
+    int code;
+    std::string message;  // expected in the output
+};
+
+class HostileInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("panel-hostile-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        write("flight.csv", "pitch,bank,gps_distance\n1,2,1000\n3,4,0\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return path(name);
+    }
+    std::string write_bytes(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path(name);
+    }
+    std::string render(const std::string& module, const std::string& flight = "flight.csv",
+                       const std::string& out = "") const {
+        return "render \"" + module + "\" --flight \"" + path(flight) + "\" --out \"" + (out.empty() ? path("out") : out) +
+               "\"";
+    }
+    // Files in the output folder, temporary ones included.
+    std::vector<std::string> outputs() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        if (fs::is_directory(dir_ / "out", ec))
+            for (const auto& entry : fs::directory_iterator(dir_ / "out")) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    void expect_refused(const Case& c) {
+        fs::remove_all(dir_ / "out");
+        const PanelRun r = run_panel(c.arguments);
+        ASSERT_TRUE(r.finished) << c.what << ": still running after " << kRunLimitMs << " ms\n" << r.output;
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output.substr(0, 2000);
+        EXPECT_NE(r.output.find(c.message), std::string::npos)
+            << c.what << ": expected '" << c.message << "' in\n" << r.output.substr(0, 2000);
+        EXPECT_LT(r.output.size(), 4000u) << c.what << ": a message of " << r.output.size() << " characters";
+        for (const std::string& name : outputs()) ADD_FAILURE() << c.what << ": left " << name << " in the output folder";
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HostileInput, TheSoundModuleAndFlightRun) {
+    const PanelRun r = run_panel(render(hostile("sound")));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("wrote 2 frames"), std::string::npos) << r.output;
+}
+
+TEST_F(HostileInput, TruncatedRandomAndCorruptedModuleFiles) {
+    const std::vector<uint8_t> good = read_bytes(TOVIK_GAU + 2);  // past "Z:"
+    ASSERT_GT(good.size(), 4096u);
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    auto random = [](size_t n, uint32_t seed) {
+        Lcg lcg(seed);
+        std::vector<uint8_t> bytes(n);
+        for (uint8_t& b : bytes) b = lcg.byte();
+        return bytes;
+    };
+    auto overwritten = [&](const char* section, bool with_breakpoints) {
+        std::vector<uint8_t> bytes = good;
+        const Range r = section_range(bytes, section);
+        EXPECT_GT(r.size, 0u) << section;
+        Lcg lcg(7);
+        for (size_t i = r.offset; i < r.offset + r.size && i < bytes.size(); ++i)
+            bytes[i] = with_breakpoints ? 0xCC : lcg.byte();
+        return bytes;
+    };
+    std::vector<uint8_t> headers_then_random = cut(1024);
+    const std::vector<uint8_t> tail = random(good.size() - 1024, 3);
+    headers_then_random.insert(headers_then_random.end(), tail.begin(), tail.end());
+
+    const Case cases[] = {
+        {"empty file", render(write_bytes("empty.gau", {})), kExitError, "empty.gau: not a PE32 DLL: no MZ header"},
+        {"64 bytes", render(write_bytes("cut64.gau", cut(64))), kExitError, "cut64.gau: not a PE32 DLL: no PE header"},
+        {"headers only", render(write_bytes("cut1024.gau", cut(1024))), kExitError,
+         "cut1024.gau: the library does not load"},
+        {"half", render(write_bytes("half.gau", cut(good.size() / 2))), kExitError, "half.gau: the library does not load"},
+        {"cut inside its code", render(write_bytes("code.gau", cut(section_range(good, ".text").offset + 100))),
+         kExitError, "code.gau: the library does not load (Windows error 193: Bad EXE format for the file)"},
+        {"random bytes", render(write_bytes("random.gau", random(65536, 1))), kExitError,
+         "random.gau: not a PE32 DLL: no MZ header"},
+        // Wine's loader reads the garbage sections and faults; the run ends with the crash report.
+        {"random after the headers", render(write_bytes("tail.gau", headers_then_random)), kExitModuleFault,
+         "panel: fault: the run crashed"},
+        {"random resources", render(write_bytes("rsrc.gau", overwritten(".rsrc", false))), kExitError,
+         "rsrc.gau: element 0 (StaticImage): bitmap 0x1000"},
+        // The entry routine hits a breakpoint; the loader fails the load with that status.
+        {"code of breakpoints", render(write_bytes("text.gau", overwritten(".text", true))), kExitError,
+         "text.gau: the library does not load (Windows error 0x80000003)"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+TEST_F(HostileInput, ModulesWrongInOneWay) {
+    const Case cases[] = {
+        {"no ImportTable", render(hostile("no_import_table")), kExitError, "no ImportTable export: not a gauge module"},
+        {"ImportTable id", render(hostile("import_table_id")), kExitError, "ImportTable starts with id 0x10, expected 0xF"},
+        {"no gauge", render(hostile("no_gauge")), kExitError, "Linkage lists no gauge"},
+        {"no element list", render(hostile("no_element_list")), kExitError, "the gauge has no elements (empty element list)"},
+        {"deep loop", render(hostile("deep_loop")), kExitError, "the element chain loops: element 3 leads back to element 1"},
+        {"unknown kind", render(hostile("unknown_kind")), kExitError, "element 1 has unknown kind 9"},
+        {"negative capacity", render(hostile("negative_capacity")), kExitError, "text capacity -1 out of range"},
+        {"huge capacity", render(hostile("huge_capacity")), kExitError, "text capacity 100000000 out of range"},
+        {"calibration count", render(hostile("calibration_count")), kExitError, "calibration count 100000 out of range"},
+        {"missing mask", render(hostile("missing_mask")), kExitError,
+         "element 3 (MovingImage): its mask: bitmap 0x101 is missing from the module's resources"},
+        {"far position", render(hostile("far_position")), kExitError, "gauge size 2147483655 x 8 out of range"},
+        {"wild next element", render(hostile("wild_next")), kExitError, "element 0 leads to an element outside the module"},
+        {"wild calibration", render(hostile("wild_calibration")), kExitError,
+         "element 1 (Needle): its calibration table lies outside the module"},
+        {"endless mouse list", render(hostile("endless_mouse_list")), kExitModuleFault,
+         "MouseListAttach was given a mouse-area list with no end entry"},
+        {"entry refuses", render(hostile("refuses_load")), kExitError,
+         "the library does not load (Windows error 1114: DLL initialization failed)"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+TEST_F(HostileInput, BadBitmapResources) {
+    const std::string prefix = "element 0 (StaticImage): bitmap 0x100 is not a valid bitmap: ";
+    const Case cases[] = {
+        {"core header", render(hostile("bitmap_core_header")), kExitError, prefix + "not a bitmap header (header size 12"},
+        {"32 bits", render(hostile("bitmap_depth32")), kExitError, prefix + "unsupported bitmap depth of 32 bits"},
+        {"run-length", render(hostile("bitmap_rle8")), kExitError, prefix + "compressed bitmap (compression 1)"},
+        {"size disagrees", render(hostile("bitmap_size_mismatch")), kExitError,
+         prefix + "bitmap header gives an image size of 1000 bytes, its rows need 64"},
+        {"huge", render(hostile("bitmap_huge")), kExitError, prefix + "bitmap size 100000 x 100000 is out of range"},
+        {"short palette", render(hostile("bitmap_short_palette")), kExitError, prefix + "bitmap palette is truncated"},
+        {"colour beyond the palette", render(hostile("bitmap_index_beyond_palette")), kExitError,
+         prefix + "bitmap pixel (0, 0) uses colour 7 of a 4-colour palette"},
+        {"zero width", render(hostile("bitmap_zero_width")), kExitError, prefix + "bitmap size 0 x 8 is out of range"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+TEST_F(HostileInput, HostileFlightFiles) {
+    const std::string sound = hostile("sound");
+    std::string long_header, long_row;
+    for (int i = 1; i <= 200000; ++i) long_header += (i > 1 ? ",0x" : "0x") + std::to_string(i);
+    long_header += ",0x7\n";  // the last column repeats token 0x7
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i * 7);
+    write("bad_number.csv", "pitch,bank\n1,2\n1e5e5,3\n");
+    write("more_cells.csv", "pitch,bank\n1,2,3\n");
+    write("fewer_cells.csv", "pitch,bank\n1\n");
+    write("unknown_token.csv", "pitch,0x123456789\n1,2\n");
+    write("long_cell.csv", "pitch\n" + std::string(5000000, '1') + "\n");
+    write("long_name.csv", std::string(3000000, 'p') + "\n1\n");
+    write("long_header.csv", long_header + "1\n");
+    write("binary.csv", binary);
+    write("header_only.csv", "# no frames\npitch,bank\n");
+    write("empty.csv", "");
+    const Case cases[] = {
+        {"bad number", render(sound, "bad_number.csv"), kExitError, "bad_number.csv:3:1: not a number: '1e5e5'"},
+        {"more cells", render(sound, "more_cells.csv"), kExitError, "more_cells.csv:2:5: row has 3 cells, the header 2"},
+        {"fewer cells", render(sound, "fewer_cells.csv"), kExitError, "fewer_cells.csv:2:2: row has 1 cells, the header 2"},
+        {"unknown token", render(sound, "unknown_token.csv"), kExitError,
+         "unknown_token.csv:1:7: unknown variable '0x123456789'"},
+        {"megabyte cell", render(sound, "long_cell.csv"), kExitError,
+         "long_cell.csv:2:1: not a number: '1111111111111111111111111111111111111111...' (5000000 characters)"},
+        {"megabyte name", render(sound, "long_name.csv"), kExitError, "long_name.csv:1:1: unknown variable 'pppp"},
+        {"200000 columns", render(sound, "long_header.csv"), kExitError,
+         "long_header.csv:1:" + std::to_string(long_header.size() - 3) + ": variable '0x7' appears twice in the header"},
+        {"binary", render(sound, "binary.csv"), kExitError, "binary.csv:1:1: unknown variable '\\x00\\x07\\x0E"},
+        {"no rows", render(sound, "header_only.csv"), kExitError, "header_only.csv: the flight has no rows"},
+        {"empty", render(sound, "empty.csv"), kExitError, "empty.csv:1:1: no header line"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+TEST_F(HostileInput, UnwritableOutputPaths) {
+    const std::string sound = hostile("sound");
+    const std::string file = write("a_file", "x");
+    const Case cases[] = {
+        {"out is a file", render(sound, "flight.csv", file), kExitError, "cannot write to"},
+        {"out on a missing drive", render(sound, "flight.csv", "Q:\\no\\such\\drive"), kExitError, "cannot write to"},
+        {"out with a name Windows refuses", render(sound, "flight.csv", path("out") + "\\bad|name"), kExitError,
+         "cannot write to"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+}  // namespace
