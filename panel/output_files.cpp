@@ -2,12 +2,57 @@
 #include "panel/output_files.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
 #include <vector>
 
+namespace {
+
+// The PNG encoder makes tens of thousands of small allocations per frame;
+// on the process heap, encoders on several threads queue for its lock. Each
+// encode allocates from an arena of its own instead, released as a whole
+// when the encode ends (nothing the encoder allocates outlives it).
+class EncoderArena {
+public:
+    void* allocate(size_t size) {
+        size = (size + 15) & ~size_t{15};
+        if (chunks_.empty() || used_ + size > chunks_.back().size) {
+            const size_t bytes = size > kChunk ? size : kChunk;
+            chunks_.push_back(Chunk{std::unique_ptr<unsigned char[]>(new unsigned char[bytes]), bytes});
+            used_ = 0;
+        }
+        void* p = chunks_.back().bytes.get() + used_;
+        used_ += size;
+        return p;
+    }
+    void* reallocate(void* old, size_t old_size, size_t new_size) {
+        void* p = allocate(new_size);
+        if (old) std::memcpy(p, old, old_size < new_size ? old_size : new_size);
+        return p;
+    }
+
+private:
+    static constexpr size_t kChunk = size_t{8} << 20;
+    struct Chunk {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t size;
+    };
+    std::vector<Chunk> chunks_;
+    size_t used_ = 0;  // in the last chunk
+};
+
+// The arena of the encode running on this thread.
+thread_local EncoderArena* encoder_arena = nullptr;
+
+}  // namespace
+
+#define STBIW_MALLOC(size) encoder_arena->allocate(size)
+#define STBIW_REALLOC_SIZED(p, old_size, new_size) encoder_arena->reallocate(p, old_size, new_size)
+#define STBIW_FREE(p) ((void)(p))
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
@@ -95,7 +140,12 @@ bool encode_png(const std::string& path, const Picture& picture, std::vector<uns
         rgb_bytes[i * 3 + 1] = static_cast<unsigned char>(green_of(c));
         rgb_bytes[i * 3 + 2] = static_cast<unsigned char>(blue_of(c));
     }
-    if (!stbi_write_png_to_func(append, png, picture.width, picture.height, 3, rgb_bytes.data(), picture.width * 3)) {
+    EncoderArena arena;
+    encoder_arena = &arena;
+    const bool encoded =
+        stbi_write_png_to_func(append, png, picture.width, picture.height, 3, rgb_bytes.data(), picture.width * 3);
+    encoder_arena = nullptr;
+    if (!encoded) {
         *error = "cannot write " + path + ": PNG encoding failed";
         return false;
     }
