@@ -5,8 +5,9 @@
 
 namespace {
 
+// In 64 bits: a module's boxes may lie anywhere in the 32-bit range.
 bool holds(const MouseBox& b, int x, int y) {
-    return x >= b.x && y >= b.y && x - b.x < b.width && y - b.y < b.height;
+    return x >= b.x && y >= b.y && int64_t{x} - b.x < b.width && int64_t{y} - b.y < b.height;
 }
 
 bool empty_box(const MouseBox& b) { return b.width <= 0 || b.height <= 0; }

@@ -7,9 +7,10 @@
 // fuzzer's bytes the target builds a small gauge plan of every element kind
 // with small pictures and masks, one frame's values and the outside view's
 // attitude, renders the frame, and runs the needle rules (calibration
-// directions, calibrated angle, rate limit) on the same values. Nothing
-// may crash, read or write outside a picture, or convert a value out of
-// range; the frame keeps its size.
+// directions, calibrated angle, rate limit) on the same values; then sends
+// a click through a mouse-area list of any boxes. Nothing may crash, read
+// or write outside a picture, or overflow; the frame keeps its size, and a
+// click lands on an area of the list that holds the point.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
 #include "panel/compositor.h"
+#include "panel/mouse_dispatch.h"
 #include "panel/placement.h"
 
 namespace {
@@ -109,5 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    frame.pixels.size() == static_cast<size_t>(plan.width) * plan.height,
                "the frame changed size");
     for (uint32_t p : frame.pixels) FUZZ_CHECK(p <= 0xFFFFFF, "pixel 0x%x is not a colour", p);
+
+    MouseArea areas[9] = {};
+    const int count = static_cast<int>(in.pick(9));
+    for (int k = 0; k < count; ++k) {
+        MouseArea& a = areas[k];
+        a.kind = 1 + static_cast<uint32_t>(in.pick(3));
+        a.box = MouseBox{any_int(in), any_int(in), any_int(in), any_int(in)};
+        a.event_flags = (in.byte() & 1) ? kMouseLeftSingle : kMouseRightSingle;
+        a.handler = reinterpret_cast<MouseHandler>(uintptr_t{1});  // never called here
+    }
+    const int x = any_int(in), y = any_int(in);
+    std::string problem;
+    const MouseArea* target = find_mouse_target(areas, x, y, kMouseLeftSingle, &problem);
+    FUZZ_CHECK(mouse_list_length(areas) == count + 1, "list of %d areas has length %d", count, mouse_list_length(areas));
+    if (target) {
+        FUZZ_CHECK(target >= areas && target < areas + count && target->kind == MouseAreaWithHandler,
+                   "the click landed outside the list's areas");
+        const int64_t dx = int64_t{x} - target->box.x, dy = int64_t{y} - target->box.y;
+        FUZZ_CHECK(dx >= 0 && dy >= 0 && dx < target->box.width && dy < target->box.height,
+                   "the click at (%d, %d) landed on an area that does not hold it", x, y);
+    }
     return 0;
 }
