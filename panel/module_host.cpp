@@ -633,8 +633,15 @@ void ModuleHost::service_lookup_var(HostVar* var) {
         return;
     }
     bool known = false;
-    var->value = flight_->value(var->token, &known);
+    const double value = flight_->value(var->token, &known);
     if (!known) unknown_tokens_.insert(var->token);
+    if (stored_as_integer(var->token)) {
+        // The whole number's bytes, lowest first, as the host stores a flags word.
+        const int64_t whole = value > -9.2e18 && value < 9.2e18 ? static_cast<int64_t>(value) : 0;
+        std::memcpy(&var->value, &whole, sizeof whole);
+        return;
+    }
+    var->value = value;
 }
 
 std::vector<BitmapResource> ModuleHost::bitmap_resources() const {

@@ -77,6 +77,8 @@ bool token_for_column(std::string_view header, uint32_t* token) {
     return true;
 }
 
+bool stored_as_integer(uint32_t token) { return token == var_token::gps_flags; }
+
 const char* name_of_token(uint32_t token) {
     for (const NamedVar& v : kNamedVars)
         if (v.token == token) return v.name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,3 +256,30 @@ TEST(GpsThroughThePanel, NeedlePointsAtTheWaypointAndBothHideAtZeroDistance) {
 }
 
 }  // namespace
+
+// The host keeps the GPS flags word as a whole number: the HUD reads its
+// lowest byte, so 255 from the flight must reach the module as the byte 0xFF.
+TEST(HudThroughThePanel, GpsFlagsReachTheModuleAsAWholeNumber) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    const double five_nm = 5 * 1851.8519;
+    struct Case {
+        double flags;
+        const char* text;
+    };
+    const Case cases[] = {{255, "--- NM"}, {0, "5.0 NM"}, {511, "--- NM"}, {256, "5.0 NM"}};
+    for (const Case& c : cases) {
+        TestFlight f({{0x343, five_nm}, {0x33B, c.flags}});
+        FrameSnapshot s;
+        host.run_frame(0, &f.state, &s);
+        const auto* readout = element_as<StringElement>(host.chain()[13]);
+        int64_t stored = 0;
+        std::memcpy(&stored, &readout->vars[1].value, sizeof stored);
+        EXPECT_EQ(stored, static_cast<int64_t>(c.flags));
+        EXPECT_STREQ(readout->text, c.text) << "flags " << c.flags;
+    }
+    host.uninstall();
+}
