@@ -1,4 +1,4 @@
-// output_files.cpp - PNG through stb_image_write, temp names, atomic renames.
+// output_files.cpp - PNG files (png_encoder.h; read back with stb_image), temp names, atomic renames.
 #include "panel/output_files.h"
 
 #include <cstdio>
@@ -10,52 +10,8 @@
 #include <system_error>
 #include <vector>
 
-namespace {
+#include "panel/png_encoder.h"
 
-// The PNG encoder makes tens of thousands of small allocations per frame;
-// on the process heap, encoders on several threads queue for its lock. Each
-// encode allocates from an arena of its own instead, released as a whole
-// when the encode ends (nothing the encoder allocates outlives it).
-class EncoderArena {
-public:
-    void* allocate(size_t size) {
-        size = (size + 15) & ~size_t{15};
-        if (chunks_.empty() || used_ + size > chunks_.back().size) {
-            const size_t bytes = size > kChunk ? size : kChunk;
-            chunks_.push_back(Chunk{std::unique_ptr<unsigned char[]>(new unsigned char[bytes]), bytes});
-            used_ = 0;
-        }
-        void* p = chunks_.back().bytes.get() + used_;
-        used_ += size;
-        return p;
-    }
-    void* reallocate(void* old, size_t old_size, size_t new_size) {
-        void* p = allocate(new_size);
-        if (old) std::memcpy(p, old, old_size < new_size ? old_size : new_size);
-        return p;
-    }
-
-private:
-    static constexpr size_t kChunk = size_t{8} << 20;
-    struct Chunk {
-        std::unique_ptr<unsigned char[]> bytes;
-        size_t size;
-    };
-    std::vector<Chunk> chunks_;
-    size_t used_ = 0;  // in the last chunk
-};
-
-// The arena of the encode running on this thread.
-thread_local EncoderArena* encoder_arena = nullptr;
-
-}  // namespace
-
-#define STBIW_MALLOC(size) encoder_arena->allocate(size)
-#define STBIW_REALLOC_SIZED(p, old_size, new_size) encoder_arena->reallocate(p, old_size, new_size)
-#define STBIW_FREE(p) ((void)(p))
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -70,10 +26,6 @@ std::set<std::string>& unfinished() {
     static std::set<std::string> names;
     return names;
 }
-
-// Fast compression and one fixed row filter (Paeth): frames are many and
-// large, and trying every filter on every row costs more than it saves.
-const bool kFastCompression = (stbi_write_png_compression_level = 1, stbi_write_force_png_filter = 4, true);
 
 std::string temp_name(const std::string& path) { return path + ".part"; }
 
@@ -126,42 +78,15 @@ bool write_bytes(const std::string& path, const void* data, size_t size, std::st
     return !temp.empty() && finish(temp, path, error);
 }
 
-void append(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
-bool encode_png(const std::string& path, const Picture& picture, std::vector<unsigned char>* png, std::string* error) {
-    std::vector<unsigned char> rgb_bytes(static_cast<size_t>(picture.width) * picture.height * 3);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t c = picture.pixels[i];
-        rgb_bytes[i * 3] = static_cast<unsigned char>(red_of(c));
-        rgb_bytes[i * 3 + 1] = static_cast<unsigned char>(green_of(c));
-        rgb_bytes[i * 3 + 2] = static_cast<unsigned char>(blue_of(c));
-    }
-    EncoderArena arena;
-    encoder_arena = &arena;
-    const bool encoded =
-        stbi_write_png_to_func(append, png, picture.width, picture.height, 3, rgb_bytes.data(), picture.width * 3);
-    encoder_arena = nullptr;
-    if (!encoded) {
-        *error = "cannot write " + path + ": PNG encoding failed";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool write_png(const std::string& path, const Picture& picture, std::string* error) {
-    std::vector<unsigned char> png;
-    return encode_png(path, picture, &png, error) && write_bytes(path, png.data(), png.size(), error);
+    const std::vector<uint8_t> png = encode_png(picture);
+    return write_bytes(path, png.data(), png.size(), error);
 }
 
 bool OutputBatch::add_png(const std::string& path, const Picture& picture, std::string* error) {
-    std::vector<unsigned char> png;
-    if (!encode_png(path, picture, &png, error)) return false;
+    const std::vector<uint8_t> png = encode_png(picture);
     const std::string temp = write_temp(path, png.data(), png.size(), error);
     if (temp.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
