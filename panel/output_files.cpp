@@ -154,8 +154,11 @@ bool prepare_output_dir(const std::string& dir, std::string* error) {
 }
 
 void remove_unfinished_outputs() {
-    std::lock_guard<std::mutex> lock(unfinished_mutex);
-    std::error_code ec;
-    for (const std::string& temp : unfinished()) fs::remove(temp, ec);
+    // Called from the crash report: it must neither wait for a lock that the
+    // faulting thread may hold, nor throw. A name that cannot be removed
+    // stays behind with its ".part" ending, which no reader takes as done.
+    std::unique_lock<std::mutex> lock(unfinished_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    for (const std::string& temp : unfinished()) std::remove(temp.c_str());
     unfinished().clear();
 }
