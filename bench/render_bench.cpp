@@ -9,8 +9,9 @@
 //     Runs the module over the whole flight and keeps the snapshots of N
 //     frames spread evenly over it (default 240). Then, in R interleaved
 //     runs (default 3), draws those frames with the outside view on one
-//     thread, on two and on all cores, each without and with PNG encoding,
-//     and copies one frame as the floor; prints medians and ratios.
+//     thread, on two and on all cores: without output, with PNG encoding (in
+//     memory) and with PNG files written as the panel writes them; and
+//     copies one frame as the floor. Prints medians and ratios.
 //
 //   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]
 //     What `panel render --scene` does over the whole flight, the module in
@@ -40,6 +41,7 @@
 #include "panel/gdi_text.h"
 #include "panel/module_host.h"
 #include "panel/output_files.h"
+#include "panel/png_encoder.h"
 #include "panel/render_queue.h"
 
 namespace fs = std::filesystem;
@@ -197,26 +199,39 @@ void write_png_or_fail(const std::string& path, const Picture& picture) {
     if (!write_png(path, picture, &error)) fail(error);
 }
 
-// Draws `snapshots` on `threads` workers (with PNG files when `png`); returns nanoseconds.
-double draw_all(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, int threads, bool png,
+// What a frame's output costs: nothing, its PNG encoding alone, or the PNG
+// written to a file as the panel does.
+enum Output { NoOutput, PngInMemory, PngFile };
+
+void output(Output what, const Picture& picture, const std::string& file) {
+    if (what == PngInMemory) {
+        const std::vector<uint8_t> png = encode_png(picture);
+        if (png.empty()) fail("PNG encoding gave nothing");
+    }
+    if (what == PngFile) write_png_or_fail(file, picture);
+}
+
+// Draws `snapshots` on `threads` workers, each frame with `what` output; returns nanoseconds.
+double draw_all(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, int threads, Output what,
                 const ScratchDir& dir) {
     return time_ns([&] {
         std::atomic<int> next_file{0};
         RenderQueue queue(plan, kWithOutsideView, threads, [&](const FrameSnapshot&, const Picture& picture) {
-            if (png) write_png_or_fail(dir.file(next_file++ % (2 * threads)), picture);
+            output(what, picture, dir.file(next_file++ % (2 * threads)));
         });
         for (const FrameSnapshot& s : snapshots) queue.push(s);
         queue.finish();
     });
 }
 
-// Draws `snapshots` one after the other on this thread.
-double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, bool png, const ScratchDir& dir) {
+// Draws `snapshots` one after the other on this thread, each with `what` output.
+double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, Output what,
+                 const ScratchDir& dir) {
     Picture frame(plan.width, plan.height);
     return time_ns([&] {
         for (const FrameSnapshot& s : snapshots) {
             render_frame(plan, s, kWithOutsideView, &frame);
-            if (png) write_png_or_fail(dir.file(0), frame);
+            output(what, frame, dir.file(0));
         }
     });
 }
@@ -247,18 +262,21 @@ int run_fps(const Args& a) {
     const double copy_ns = median(copies);
 
     const int all = a.threads;
-    enum Part { One, OnePng, Two, All, AllPng, Parts };
+    enum Part { One, OnePng, OneFile, Two, All, AllPng, AllFile, Parts };
     Samples samples(Parts);
     for (int r = 0; r < a.repeats; ++r) {
-        samples.add(One, draw_here(plan, snapshots, false, dir) / frames);
-        samples.add(OnePng, draw_here(plan, snapshots, true, dir) / frames);
-        samples.add(Two, draw_all(plan, snapshots, 2, false, dir) / frames);
-        samples.add(All, draw_all(plan, snapshots, all, false, dir) / frames);
-        samples.add(AllPng, draw_all(plan, snapshots, all, true, dir) / frames);
+        samples.add(One, draw_here(plan, snapshots, NoOutput, dir) / frames);
+        samples.add(OnePng, draw_here(plan, snapshots, PngInMemory, dir) / frames);
+        samples.add(OneFile, draw_here(plan, snapshots, PngFile, dir) / frames);
+        samples.add(Two, draw_all(plan, snapshots, 2, NoOutput, dir) / frames);
+        samples.add(All, draw_all(plan, snapshots, all, NoOutput, dir) / frames);
+        samples.add(AllPng, draw_all(plan, snapshots, all, PngInMemory, dir) / frames);
+        samples.add(AllFile, draw_all(plan, snapshots, all, PngFile, dir) / frames);
     }
     const auto ms = [](double ns) { return ns / 1e6; };
     const auto fps = [](double ns) { return 1e9 / ns; };
     const double one = samples.median_of(One), one_png = samples.median_of(OnePng);
+    const double one_file = samples.median_of(OneFile), all_file = samples.median_of(AllFile);
     const double two = samples.median_of(Two), all_ns = samples.median_of(All), all_png = samples.median_of(AllPng);
 
     std::printf("Rendering: %dx%d with the outside view, %d frames of %s (every %d%s), medians of %d runs\n",
@@ -267,15 +285,20 @@ int run_fps(const Args& a) {
     std::printf("  %-44s %9.3f ms\n", "floor: copying one 32-bit frame", ms(copy_ns));
     std::printf("  %-44s %9.2f ms %8.1f fps %8.1f x the copy    goal <= 20\n", "one thread, no PNG", ms(one),
                 fps(one), one / copy_ns);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG", ms(one_png),
-                fps(one_png), one_png / one);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG encoding",
+                ms(one_png), fps(one_png), one_png / one);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG files written", ms(one_file),
+                fps(one_file), one_file / one);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread  goal >= 1.7\n", "two threads, no PNG", ms(two),
                 fps(two), one / two);
     char label[64];
     std::snprintf(label, sizeof label, "%d threads (all cores), no PNG", all);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_ns), fps(all_ns), one / all_ns);
-    std::snprintf(label, sizeof label, "%d threads (all cores), PNG", all);
+    std::snprintf(label, sizeof label, "%d threads (all cores), PNG encoding", all);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
+    std::snprintf(label, sizeof label, "%d threads (all cores), PNG files written", all);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_file), fps(all_file),
+                one_file / all_file);
     std::printf("  %-44s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
                 "the module run (module, texts, snapshot)", ms(module_ns / flight.rows), fps(module_ns / flight.rows));
     return 0;
