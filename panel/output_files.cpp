@@ -1,13 +1,17 @@
 // output_files.cpp - PNG files (png_encoder.h; read back with stb_image), temp names, atomic renames.
 #include "panel/output_files.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "panel/png_encoder.h"
@@ -154,11 +158,23 @@ bool prepare_output_dir(const std::string& dir, std::string* error) {
 }
 
 void remove_unfinished_outputs() {
-    // Called from the crash report: it must neither wait for a lock that the
-    // faulting thread may hold, nor throw. A name that cannot be removed
-    // stays behind with its ".part" ending, which no reader takes as done.
+    // Called from the crash report while writer threads may still be writing:
+    // it must not wait for a lock that the faulting thread may hold, nor
+    // throw. Holding the lock keeps any new file from being started (a name
+    // is registered before its file is opened); a file still open in a writer
+    // cannot be removed yet, so the removal is tried again for a second. A
+    // name whose file does not exist may belong to a file about to be opened:
+    // it is dropped only after the first tenth of a second. Anything left
+    // keeps its ".part" ending, which no reader takes as done.
     std::unique_lock<std::mutex> lock(unfinished_mutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
-    for (const std::string& temp : unfinished()) std::remove(temp.c_str());
-    unfinished().clear();
+    std::set<std::string>& names = unfinished();
+    for (int round = 0; round < 50 && !names.empty(); ++round) {
+        for (auto it = names.begin(); it != names.end();) {
+            errno = 0;
+            const bool gone = std::remove(it->c_str()) == 0 || (errno == ENOENT && round >= 5);
+            it = gone ? names.erase(it) : std::next(it);
+        }
+        if (!names.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }

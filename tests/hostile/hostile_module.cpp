@@ -17,6 +17,7 @@
 //   WILD_CALIBRATION    the needle's calibration table is at address 0x10
 //   ENDLESS_MOUSE_LIST  routine 2 attaches a mouse list without an end entry
 //   REFUSES_LOAD        the library's entry reports failure
+//   CRASHES_MID_RUN     the text callback writes through a null pointer on its 30th call
 #include <windows.h>
 
 #include "host/module.h"
@@ -78,6 +79,10 @@ void GAUGE_CALL routine_value(uint32_t value) {
 
 double GAUGE_CALL label_text(Element* e) {
     StringElement* s = element_as<StringElement>(e);
+#if defined(HOSTILE_CRASHES_MID_RUN)
+    static int calls = 0;
+    if (++calls == 30) *static_cast<volatile char*>(nullptr) = 'X';
+#endif
     if (s->text_capacity >= 2) lstrcpyA(s->text, "OK");
     return 1.0;
 }

@@ -214,6 +214,9 @@ TEST_F(HostileInput, TruncatedRandomAndCorruptedModuleFiles) {
 }
 
 TEST_F(HostileInput, ModulesWrongInOneWay) {
+    std::string long_flight = "pitch,bank\n";
+    for (int row = 0; row < 60; ++row) long_flight += std::to_string(row) + ",1\n";
+    write("long_flight.csv", long_flight);
     const Case cases[] = {
         {"no ImportTable", render(hostile("no_import_table")), kExitError, "no ImportTable export: not a gauge module"},
         {"ImportTable id", render(hostile("import_table_id")), kExitError, "ImportTable starts with id 0x10, expected 0xF"},
@@ -232,6 +235,8 @@ TEST_F(HostileInput, ModulesWrongInOneWay) {
          "element 1 (Needle): its calibration table lies outside the module"},
         {"endless mouse list", render(hostile("endless_mouse_list")), kExitModuleFault,
          "MouseListAttach was given a mouse-area list with no end entry"},
+        {"crash in frame 29", render(hostile("crashes_mid_run"), "long_flight.csv"), kExitModuleFault,
+         "panel: fault: the run crashed (exception 0xC0000005"},
         {"entry refuses", render(hostile("refuses_load")), kExitError,
          "the library does not load (Windows error 1114: DLL initialization failed)"},
     };
