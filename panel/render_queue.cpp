@@ -11,10 +11,12 @@ RenderQueue::RenderQueue(const GaugePlan& plan, RenderOptions options, int threa
 }
 
 void RenderQueue::push(FrameSnapshot snapshot) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < limit_; });
-    queue_.push_back(std::move(snapshot));
-    changed_.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        not_full_.wait(lock, [this] { return queue_.size() < limit_; });
+        queue_.push_back(std::move(snapshot));
+    }
+    not_empty_.notify_one();
 }
 
 void RenderQueue::finish() {
@@ -22,7 +24,7 @@ void RenderQueue::finish() {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
     }
-    changed_.notify_all();
+    not_empty_.notify_all();
     for (std::thread& t : workers_)
         if (t.joinable()) t.join();
     workers_.clear();
@@ -34,12 +36,12 @@ void RenderQueue::work() {
         FrameSnapshot snapshot;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            not_empty_.wait(lock, [this] { return !queue_.empty() || closing_; });
             if (queue_.empty()) return;
             snapshot = std::move(queue_.front());
             queue_.pop_front();
         }
-        changed_.notify_all();
+        not_full_.notify_one();
         render_frame(plan_, snapshot, options_, &frame);
         sink_(snapshot, frame);
     }

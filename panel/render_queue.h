@@ -3,7 +3,9 @@
 // The module runs in order on the calling thread and hands each frame's
 // snapshot over with push(); workers draw the frame from the plan and the
 // snapshot and pass the picture to `sink` (which must be thread-safe).
-// push() waits while the queue is full, so memory stays bounded.
+// push() waits while the queue is full, so memory stays bounded. Each push
+// wakes one waiting worker and each take the waiting producer, so a frame
+// costs at most two wake-ups however many workers there are.
 #pragma once
 
 #include <condition_variable>
@@ -36,5 +38,6 @@ private:
     size_t limit_;
     bool closing_ = false;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable not_empty_;  // workers wait here
+    std::condition_variable not_full_;   // push() waits here
 };
