@@ -70,7 +70,20 @@ bool sample(const Picture& p, double px, double py, double rgb_out[3], double* a
     int x = static_cast<int>(fx), y = static_cast<int>(fy);
     if (fx < x) --x;
     if (fy < y) --y;
-    const uint32_t taps[4] = {texel(p, x, y), texel(p, x + 1, y), texel(p, x, y + 1), texel(p, x + 1, y + 1)};
+    uint32_t taps[4];
+    if (x >= 0 && y >= 0 && x + 1 < p.width && y + 1 < p.height) {
+        // All four inside the picture: no test per tap.
+        const uint32_t* top = &p.pixels[static_cast<size_t>(y) * p.width + x];
+        taps[0] = top[0];
+        taps[1] = top[1];
+        taps[2] = top[p.width];
+        taps[3] = top[p.width + 1];
+    } else {
+        taps[0] = texel(p, x, y);
+        taps[1] = texel(p, x + 1, y);
+        taps[2] = texel(p, x, y + 1);
+        taps[3] = texel(p, x + 1, y + 1);
+    }
     if ((taps[0] | taps[1] | taps[2] | taps[3]) == 0) return false;
     const double wx = fx - x, wy = fy - y;
     const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
