@@ -40,6 +40,9 @@ constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
 constexpr uint32_t kAirspeedFloorEvent = 0x101F5;
 constexpr uint32_t kAirspeedFloor = 110;
 constexpr int kMaxMovesPerInput = 4096;
+// Whole frames per input, so that no input runs near the fuzzer's timeout.
+constexpr int kMaxFramesPerInput = 4096;
+int frames_left = 0;
 
 TrackedGauge gauge;
 HudVars vars_at_load;
@@ -139,6 +142,8 @@ void gauge_callback(uint32_t service) {
 }
 
 void host_frame() {
+    if (frames_left <= 0) return;
+    --frames_left;
     gauge_callback(kServiceUpdate);
     FuzzHost& host = FuzzHost::get();
     for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t, host);
@@ -212,6 +217,7 @@ void start_input() {
         tracked = true;
     }
     gauge.restore();
+    frames_left = kMaxFramesPerInput;
     hud_state = HudState{};
     std::memcpy(&hud_vars, &vars_at_load, sizeof hud_vars);
     FuzzHost& host = FuzzHost::get();
