@@ -25,6 +25,7 @@
 #include "panel/progress.h"
 #include "panel/render_queue.h"
 #include "panel/var_names.h"
+#include "panel/video_pipe.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const char kMainHelp[] =
     "loads a .gau as the simulator does, flies it through a flight file and\n"
     "renders what it shows.\n"
     "\n"
-    "  render MODULE.gau --flight FILE --out DIR [options]   write PNG frames\n"
+    "  render MODULE.gau --flight FILE --out DIR [options]   write PNG frames (or a video)\n"
     "  info MODULE.gau                                      describe a module\n"
     "  sheet OUT.png FRAME.png... [options]                 a contact sheet of frames\n"
     "\n"
@@ -47,6 +48,7 @@ const char kMainHelp[] =
 
 const char kRenderHelp[] =
     "usage: panel render MODULE.gau --flight FILE --out DIR [options]\n"
+    "       panel render MODULE.gau --flight FILE --video FILE.mp4|- [options]\n"
     "\n"
     "Runs the module one frame per flight row and writes DIR/frame-NNNNN.png\n"
     "(NNNNN the frame number, from 0 for the first row) and DIR/events.log,\n"
@@ -65,9 +67,20 @@ const char kRenderHelp[] =
     "                         horizon, 23 px per degree about (512, 196)) behind\n"
     "                         the gauge\n"
     "  --threads N            drawing threads (default: all cores)\n"
+    "  --video FILE.mp4       also stream the written frames, in order, to\n"
+    "                         ffmpeg.exe (found on PATH), which makes FILE.mp4\n"
+    "                         (H.264); --out is then optional (no PNGs without it)\n"
+    "  --video -              write the frames as raw video to standard output\n"
+    "                         instead (messages go to stderr), for a pipe into\n"
+    "                         ffmpeg reading: -f rawvideo -pix_fmt bgr0 -s WxH\n"
+    "                         -r FPS -i -   (W x H: the picture size panel info\n"
+    "                         shows; the exact command is printed on stderr)\n"
+    "  --fps N                frames per second of the video (default 18, the\n"
+    "                         sample flights' rate; with --every K, 18/K keeps\n"
+    "                         real time)\n"
     "\n"
-    "For a video, run ffmpeg on the frames, e.g.\n"
-    "  ffmpeg -framerate 18 -i DIR/frame-%05d.png -pix_fmt yuv420p out.mp4\n";
+    "Under Wine, where a Windows program cannot pipe into a Linux one, use\n"
+    "  wine panel.exe render ... --video - | ffmpeg -f rawvideo ... out.mp4\n";
 
 const char kInfoHelp[] =
     "usage: panel info MODULE.gau\n"
@@ -93,7 +106,8 @@ struct Click {
 
 struct RenderArgs {
     std::string module, flight, out;
-    int first = 0, last = -1, every = 1, threads = 0;
+    std::string video;  // "" none, "-" standard output, else the video file
+    int first = 0, last = -1, every = 1, threads = 0, fps = kDefaultVideoFps;
     bool scene = false;
     std::vector<Click> clicks;
 };
@@ -158,6 +172,7 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "panel: fault: the run crashed (exception 0x%08lX at address %p)\n",
                  info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
     std::fflush(stderr);
+    VideoPipe::abandon_running();
     remove_unfinished_outputs();
     std::_Exit(kExitModuleFault);
 }
@@ -175,6 +190,12 @@ std::string frame_name(int frame) {
 }
 
 int run_render(const RenderArgs& a) {
+    const bool video_to_file = !a.video.empty() && a.video != "-";
+    std::string ffmpeg;
+    if (video_to_file && (ffmpeg = find_on_path("ffmpeg.exe")).empty())
+        return error_exit(
+            "ffmpeg.exe not found on PATH; under Wine, pipe with --video - into ffmpeg: wine panel.exe render ... "
+            "--video - | ffmpeg -f rawvideo -pix_fmt bgr0 -s WxH -r FPS -i - OUT.mp4 (panel render --help tells more)");
     std::string text, error;
     if (!read_text(a.flight, &text, &error)) return error_exit(error);
     Flight flight;
@@ -184,12 +205,25 @@ int run_render(const RenderArgs& a) {
     if (a.first >= flight.rows || last >= flight.rows)
         return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight has " +
                           std::to_string(flight.rows) + " rows (frames 0 to " + std::to_string(flight.rows - 1) + ")");
-    if (!prepare_output_dir(a.out, &error)) return error_exit(error);
+    if (!a.out.empty() && !prepare_output_dir(a.out, &error)) return error_exit(error);
+    const std::string video_dir = video_to_file ? std::filesystem::path(a.video).parent_path().string() : "";
+    if (!video_dir.empty() && !prepare_output_dir(video_dir, &error)) return error_exit(error);
 
     GdiTextRasterizer texts;
     ModuleHost host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
     host.install();
+
+    const VideoFormat format{host.plan().width, host.plan().height, a.fps};
+    VideoPipe video;
+    if (a.video == "-") {
+        video.start_stdout(format);
+        std::fprintf(stderr, "panel: raw video on standard output; read it with: ffmpeg %s %s OUT.mp4\n",
+                     ffmpeg_input_options(format).c_str(), ffmpeg_output_options(format).c_str());
+    } else if (video_to_file && !video.start_ffmpeg(ffmpeg, a.video, format, &error)) {
+        host.uninstall();
+        return error_exit(error);
+    }
 
     std::vector<Click> clicks = a.clicks;
     std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
@@ -209,10 +243,15 @@ int run_render(const RenderArgs& a) {
         const int threads = a.threads > 0 ? a.threads : std::max(1u, std::thread::hardware_concurrency());
         RenderQueue queue(host.plan(), RenderOptions{a.scene}, threads,
                           [&](const FrameSnapshot& s, const Picture& picture) {
-                              std::string why;
-                              if (!batch.add_png((out_dir / frame_name(s.frame)).string(), picture, &why)) {
+                              std::string why, video_why;
+                              const bool png_ok =
+                                  a.out.empty() || batch.add_png((out_dir / frame_name(s.frame)).string(), picture, &why);
+                              // Always handed over: the video counts off every frame in order.
+                              const bool video_ok =
+                                  !video.active() || video.write((s.frame - a.first) / a.every, picture, &video_why);
+                              if (!png_ok || !video_ok) {
                                   std::lock_guard<std::mutex> lock(failure_mutex);
-                                  if (write_failure.empty()) write_failure = why;
+                                  if (write_failure.empty()) write_failure = png_ok ? video_why : why;
                               }
                               progress.step();
                           });
@@ -238,21 +277,37 @@ int run_render(const RenderArgs& a) {
     }
     progress.done();
     host.uninstall();
-    if (!write_failure.empty()) return error_exit(write_failure);
+    if (!write_failure.empty()) {
+        // A stopped ffmpeg says more (its exit code) than the pipe that broke.
+        if (video.active() && !video.finish(&error)) return error_exit(error);
+        return error_exit(write_failure);
+    }
 
     std::string log;
     for (const std::string& e : host.events()) log += e + "\n";
-    if (!batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
+    if (!a.out.empty() && !batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
     if (const int code = report_module_faults(host)) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
         return code;
     }
+    if (video.active() && !video.finish(&error)) return error_exit(error);
     if (!batch.commit(&error)) return error_exit(error);
+    if (!video.commit(&error)) return error_exit(error);
     const int written = to_write;
 
-    std::printf("wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written, written == 1 ? "" : "s",
-                a.out.c_str(), frame_name(a.first).c_str(), frame_name(a.first + (to_write - 1) * a.every).c_str(),
-                host.events().size(), host.events().size() == 1 ? "" : "s");
+    // With the video on standard output, nothing else may go there.
+    FILE* report = a.video == "-" ? stderr : stdout;
+    if (!a.out.empty())
+        std::fprintf(report, "wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written,
+                     written == 1 ? "" : "s", a.out.c_str(), frame_name(a.first).c_str(),
+                     frame_name(a.first + (to_write - 1) * a.every).c_str(), host.events().size(),
+                     host.events().size() == 1 ? "" : "s");
+    if (!a.video.empty())
+        std::fprintf(report, "wrote %d frame%s at %d fps to %s\n", written, written == 1 ? "" : "s", a.fps,
+                     video_to_file ? a.video.c_str() : "standard output");
+    if (a.out.empty() && !host.events().empty())
+        std::fprintf(stderr, "panel: note: the module sent %zu event%s; --out DIR keeps them in events.log\n",
+                     host.events().size(), host.events().size() == 1 ? "" : "s");
     if (!host.unknown_tokens().empty()) {
         std::string names;
         for (uint32_t t : host.unknown_tokens()) {
@@ -299,6 +354,12 @@ int command_render(const std::vector<std::string>& args) {
             if (!value(&v) || !parse_click(v, &c))
                 return usage_error("--click needs FRAME:X,Y or FRAME:X,Y:right (got '" + v + "')", "render");
             a.clicks.push_back(c);
+        } else if (k == "--video") {
+            if (!value(&a.video) || a.video.empty() || (a.video[0] == '-' && a.video != "-"))
+                return usage_error("--video needs a file (FILE.mp4) or - for standard output", "render");
+        } else if (k == "--fps") {
+            if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
+                return usage_error("--fps needs a whole number from 1 to 1000", "render");
         } else if (k == "--scene") {
             a.scene = true;
         } else if (!k.empty() && k[0] == '-') {
@@ -311,7 +372,7 @@ int command_render(const std::vector<std::string>& args) {
     }
     if (a.module.empty()) return usage_error("render needs a module (MODULE.gau)", "render");
     if (a.flight.empty()) return usage_error("render needs --flight FILE", "render");
-    if (a.out.empty()) return usage_error("render needs --out DIR", "render");
+    if (a.out.empty() && a.video.empty()) return usage_error("render needs --out DIR or --video FILE", "render");
     return run_render(a);
 }
 
