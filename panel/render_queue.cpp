@@ -13,7 +13,8 @@ RenderQueue::RenderQueue(const GaugePlan& plan, RenderOptions options, int threa
 void RenderQueue::push(FrameSnapshot snapshot) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        not_full_.wait(lock, [this] { return queue_.size() < limit_; });
+        // Once full, wait until half of it is taken: one wait for many frames.
+        if (queue_.size() >= limit_) not_full_.wait(lock, [this] { return queue_.size() <= limit_ / 2; });
         queue_.push_back(std::move(snapshot));
     }
     not_empty_.notify_one();
@@ -34,14 +35,16 @@ void RenderQueue::work() {
     Picture frame(plan_.width, plan_.height);
     while (true) {
         FrameSnapshot snapshot;
+        bool half_empty;  // push() may be waiting for this
         {
             std::unique_lock<std::mutex> lock(mutex_);
             not_empty_.wait(lock, [this] { return !queue_.empty() || closing_; });
             if (queue_.empty()) return;
             snapshot = std::move(queue_.front());
             queue_.pop_front();
+            half_empty = queue_.size() <= limit_ / 2;
         }
-        not_full_.notify_one();
+        if (half_empty) not_full_.notify_one();
         render_frame(plan_, snapshot, options_, &frame);
         sink_(snapshot, frame);
     }

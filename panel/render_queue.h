@@ -3,9 +3,9 @@
 // The module runs in order on the calling thread and hands each frame's
 // snapshot over with push(); workers draw the frame from the plan and the
 // snapshot and pass the picture to `sink` (which must be thread-safe).
-// push() waits while the queue is full, so memory stays bounded. Each push
-// wakes one waiting worker and each take the waiting producer, so a frame
-// costs at most two wake-ups however many workers there are.
+// push() waits while the queue is full, so memory stays bounded; once full
+// it waits until half the queue is taken, so that it sleeps once for many
+// frames. Each push wakes at most one waiting worker.
 #pragma once
 
 #include <condition_variable>
