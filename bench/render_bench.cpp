@@ -16,9 +16,9 @@
 //   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]
 //     What `panel render --scene` does over the whole flight, the module in
 //     order on this thread and the drawing on N workers (default all cores),
-//     frames handed on and dropped (with --png: encoded to one PNG file per
-//     worker, written over and over). Prints the frames, the time, the rate
-//     and the peak resident memory, for the scale benchmark.
+//     frames handed on and dropped (with --png: written as PNG files, a
+//     thousand names used over and over). Prints the frames, the time, the
+//     rate and the peak resident memory, for the scale benchmark.
 //
 // --click FRAME:X,Y[:right] clicks a gauge point before FRAME runs, as
 // `panel render` does.
@@ -217,7 +217,7 @@ double draw_all(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapsho
     return time_ns([&] {
         std::atomic<int> next_file{0};
         RenderQueue queue(plan, kWithOutsideView, threads, [&](const FrameSnapshot&, const Picture& picture) {
-            output(what, picture, dir.file(next_file++ % (2 * threads)));
+            output(what, picture, dir.file(next_file++));
         });
         for (const FrameSnapshot& s : snapshots) queue.push(s);
         queue.finish();
@@ -262,12 +262,13 @@ int run_fps(const Args& a) {
     const double copy_ns = median(copies);
 
     const int all = a.threads;
-    enum Part { One, OnePng, OneFile, Two, All, AllPng, AllFile, Parts };
+    enum Part { One, OnePng, OneFile, OneWorker, Two, All, AllPng, AllFile, Parts };
     Samples samples(Parts);
     for (int r = 0; r < a.repeats; ++r) {
         samples.add(One, draw_here(plan, snapshots, NoOutput, dir) / frames);
         samples.add(OnePng, draw_here(plan, snapshots, PngInMemory, dir) / frames);
         samples.add(OneFile, draw_here(plan, snapshots, PngFile, dir) / frames);
+        samples.add(OneWorker, draw_all(plan, snapshots, 1, NoOutput, dir) / frames);
         samples.add(Two, draw_all(plan, snapshots, 2, NoOutput, dir) / frames);
         samples.add(All, draw_all(plan, snapshots, all, NoOutput, dir) / frames);
         samples.add(AllPng, draw_all(plan, snapshots, all, PngInMemory, dir) / frames);
@@ -278,6 +279,7 @@ int run_fps(const Args& a) {
     const double one = samples.median_of(One), one_png = samples.median_of(OnePng);
     const double one_file = samples.median_of(OneFile), all_file = samples.median_of(AllFile);
     const double two = samples.median_of(Two), all_ns = samples.median_of(All), all_png = samples.median_of(AllPng);
+    const double one_worker = samples.median_of(OneWorker);
 
     std::printf("Rendering: %dx%d with the outside view, %d frames of %s (every %d%s), medians of %d runs\n",
                 plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every,
@@ -289,14 +291,16 @@ int run_fps(const Args& a) {
                 ms(one_png), fps(one_png), one_png / one);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG files written", ms(one_file),
                 fps(one_file), one_file / one);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread  goal >= 1.7\n", "two threads, no PNG", ms(two),
-                fps(two), one / two);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x on this thread\n", "one worker thread (render queue), no PNG",
+                ms(one_worker), fps(one_worker), one / one_worker);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one worker  goal >= 1.7\n", "two worker threads, no PNG", ms(two),
+                fps(two), one_worker / two);
     char label[64];
-    std::snprintf(label, sizeof label, "%d threads (all cores), no PNG", all);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_ns), fps(all_ns), one / all_ns);
-    std::snprintf(label, sizeof label, "%d threads (all cores), PNG encoding", all);
+    std::snprintf(label, sizeof label, "%d worker threads (all cores), no PNG", all);
+    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one worker\n", label, ms(all_ns), fps(all_ns), one_worker / all_ns);
+    std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG encoding", all);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
-    std::snprintf(label, sizeof label, "%d threads (all cores), PNG files written", all);
+    std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG files written", all);
     std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_file), fps(all_file),
                 one_file / all_file);
     std::printf("  %-44s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
@@ -311,7 +315,7 @@ int run_stream(const Args& a) {
     std::atomic<int> next_file{0};
     const double ns = time_ns([&] {
         RenderQueue queue(flown.plan(), kWithOutsideView, a.threads, [&](const FrameSnapshot&, const Picture& picture) {
-            if (a.png) write_png_or_fail(dir.file(next_file++ % (2 * a.threads)), picture);
+            if (a.png) write_png_or_fail(dir.file(next_file++ % 1000), picture);
         });
         for (int frame = 0; frame < flight.rows; ++frame) {
             FrameSnapshot s;
