@@ -56,15 +56,19 @@ make_flight() {
         END { for (i = 0; i < n; i++) print rows[i % count] }' flights/approach.csv >"$2"
 }
 printf '  %-10s %10s %12s %14s %14s\n' frames seconds "us/frame" "x per frame" "peak memory"
-base=""
+base="" first_peak="" first_frames=""
 for n in 1000 10000 100000; do
     make_flight "$n" "$scratch/flight-$n.csv"
     line=$("$wine" "$render_bench" stream "$hud" "$scratch/flight-$n.csv" "${clicks[@]}")
     # "N frames S s R fps peak M MB"
     read -r frames _ seconds _ _ _ _ peak _ <<<"$line"
     per_frame=$(awk -v s="$seconds" -v n="$frames" 'BEGIN { printf "%.1f", s * 1e6 / n }')
-    [[ -z $base ]] && base=$per_frame
+    [[ -z $base ]] && base=$per_frame first_peak=$peak first_frames=$frames
     ratio=$(awk -v p="$per_frame" -v b="$base" 'BEGIN { printf "%.2f", p / b }')
     printf '  %-10s %10s %12s %14s %11s MB\n' "$frames" "$seconds" "$per_frame" "$ratio" "$peak"
     rm -f "$scratch/flight-$n.csv"
 done
+awk -v a="$first_peak" -v b="$peak" -v n="$first_frames" -v m="$frames" 'BEGIN {
+    printf "  peak memory grows by %.0f bytes per frame of flight (the parsed flight file held for the run)\n",
+        (b - a) * 1048576 / (m - n) }'
+
