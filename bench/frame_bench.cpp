@@ -127,14 +127,17 @@ void prepare(Bench& b, const FrameBenchModule& module) {
     b.lookups_per_frame = static_cast<int>((b.host.lookups() - lookups_before) / b.frames());
 }
 
+// "1 text", "17 texts".
+std::string how_many(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
 void print_row(const std::string& what, double ns, double instructions) {
-    std::printf("  %-62s %8.0f ns", what.c_str(), ns);
+    std::printf("  %-68s %8.0f ns", what.c_str(), ns);
     if (instructions >= 0) std::printf(" %10s instr", with_commas(static_cast<long long>(instructions + 0.5)).c_str());
     std::printf("\n");
 }
 
 void print_ratio(const std::string& what, double ns_ratio, double instruction_ratio, const char* goal) {
-    std::printf("  %-62s %8.2f x ", what.c_str(), ns_ratio);
+    std::printf("  %-68s %8.2f x ", what.c_str(), ns_ratio);
     if (instruction_ratio >= 0)
         std::printf(" %10.2f x     ", instruction_ratio);
     else
@@ -228,7 +231,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     const double snprintf_ir = count ? count_instructions("bench_floor_snprintf", "snprintf", passed_on, b.frames()) : -1;
     const bool counted = frame_ir >= 0 && floor_ir >= 0;
 
-    const std::string texts = std::to_string(b.texts) + (b.texts == 1 ? " text" : " texts");
+    const std::string texts = how_many(b.texts, "text");
     std::printf("%s frame: %d frames of %s", module.name, b.frames(), flight_path.c_str());
     if (module.default_mode >= 0) std::printf(", display mode %d, guidance cue on", mode);
     std::printf("; medians of %d runs\n", repeats);
@@ -241,15 +244,15 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     if (gauge->gauge_callback)
         print_row("  gauge callback (lookups, derived state, display modes)", samples.median_of(GaugePart) - host_ns,
                   -1);
-    print_row("  the " + std::to_string(b.host.callbacks(BenchHost::TextCallbacks)) + " text callbacks",
+    print_row("  text callbacks: " + how_many(b.host.callbacks(BenchHost::TextCallbacks), "call"),
               samples.median_of(TextsPart) - host_ns, -1);
-    print_row("  the " + std::to_string(b.host.callbacks(BenchHost::OtherCallbacks)) + " other callbacks",
+    print_row("  other callbacks: " + how_many(b.host.callbacks(BenchHost::OtherCallbacks), "call"),
               samples.median_of(OthersPart) - host_ns, -1);
     print_row("  walking the " + std::to_string(b.host.chain().size()) + "-element chain once, nothing else",
               samples.median_of(WalkPart), -1);
-    std::string interface = "the interface alone: " + std::to_string(b.lookups_per_frame) + " lookups, ";
-    if (gauge->gauge_callback) interface += "one chain walk, ";
-    interface += std::to_string(b.host.callbacks(BenchHost::AllCallbacks)) + " empty callbacks";
+    std::string interface = "the interface alone: " + how_many(b.lookups_per_frame, "lookup") + ", ";
+    if (gauge->gauge_callback) interface += "a chain walk, ";
+    interface += how_many(b.host.callbacks(BenchHost::AllCallbacks), "empty callback");
     print_row(interface, samples.median_of(InterfacePart) - host_ns, -1);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
