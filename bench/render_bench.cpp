@@ -281,29 +281,28 @@ int run_fps(const Args& a) {
     const double two = samples.median_of(Two), all_ns = samples.median_of(All), all_png = samples.median_of(AllPng);
     const double one_worker = samples.median_of(OneWorker);
 
-    std::printf("Rendering: %dx%d with the outside view, %d frames of %s (every %d%s), medians of %d runs\n",
-                plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every,
-                every == 1 ? "st" : "th", a.repeats);
-    std::printf("  %-44s %9.3f ms\n", "floor: copying one 32-bit frame", ms(copy_ns));
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.1f x the copy    goal <= 20\n", "one thread, no PNG", ms(one),
+    std::printf("Rendering: %dx%d with the outside view, %d frames of %s (one in %d), medians of %d runs\n",
+                plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every, a.repeats);
+    std::printf("  %-48s %9.3f ms\n", "floor: copying one 32-bit frame", ms(copy_ns));
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.1f x the copy    goal <= 20\n", "one thread, no PNG", ms(one),
                 fps(one), one / copy_ns);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG encoding",
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG encoding",
                 ms(one_png), fps(one_png), one_png / one);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG files written", ms(one_file),
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG files written", ms(one_file),
                 fps(one_file), one_file / one);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x on this thread\n", "one worker thread (render queue), no PNG",
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x on this thread\n", "one worker thread (render queue), no PNG",
                 ms(one_worker), fps(one_worker), one / one_worker);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one worker  goal >= 1.7\n", "two worker threads, no PNG", ms(two),
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one worker  goal >= 1.7\n", "two worker threads, no PNG", ms(two),
                 fps(two), one_worker / two);
     char label[64];
     std::snprintf(label, sizeof label, "%d worker threads (all cores), no PNG", all);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one worker\n", label, ms(all_ns), fps(all_ns), one_worker / all_ns);
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one worker\n", label, ms(all_ns), fps(all_ns), one_worker / all_ns);
     std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG encoding", all);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
     std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG files written", all);
-    std::printf("  %-44s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_file), fps(all_file),
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_file), fps(all_file),
                 one_file / all_file);
-    std::printf("  %-44s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
+    std::printf("  %-48s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
                 "the module run (module, texts, snapshot)", ms(module_ns / flight.rows), fps(module_ns / flight.rows));
     return 0;
 }
