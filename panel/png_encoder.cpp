@@ -13,20 +13,30 @@ namespace {
 
 // --- checksums --------------------------------------------------------
 
-constexpr std::array<uint32_t, 256> make_crc_table() {
-    std::array<uint32_t, 256> table{};
+// CRC-32 four bytes at a step: table k gives the CRC of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<uint32_t, 256>, 4>;
+
+constexpr CrcTables make_crc_tables() {
+    CrcTables t{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        t[0][n] = c;
     }
-    return table;
+    for (uint32_t n = 0; n < 256; ++n)
+        for (int k = 1; k < 4; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
+    return t;
 }
-constexpr std::array<uint32_t, 256> kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
 
 uint32_t crc32(const uint8_t* data, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = kCrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        c ^= uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16 | uint32_t{data[i + 3]} << 24;
+        c = kCrc[3][c & 0xFF] ^ kCrc[2][(c >> 8) & 0xFF] ^ kCrc[1][(c >> 16) & 0xFF] ^ kCrc[0][c >> 24];
+    }
+    for (; i < n; ++i) c = kCrc[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -141,6 +151,23 @@ public:
         bits_.put(kLiterals[b]);
         last_ = b;
         started_ = true;
+    }
+
+    // Three bytes; when none repeats the byte before it, as three literals
+    // without the run bookkeeping.
+    void put3(uint8_t a, uint8_t b, uint8_t c) {
+        if (run_ != 0 || !started_ || a == last_ || b == a || c == b) {
+            put(a);
+            put(b);
+            put(c);
+            return;
+        }
+        s2_ += 3 * s1_ + 3u * a + 2u * b + c;
+        s1_ += 0u + a + b + c;
+        bits_.put(kLiterals[a]);
+        bits_.put(kLiterals[b]);
+        bits_.put(kLiterals[c]);
+        last_ = c;
     }
 
     // n copies of b.
@@ -287,9 +314,8 @@ std::vector<uint8_t> encode_png(const Picture& picture) {
                 continue;
             }
             const uint32_t p = row[x];
-            deflater.put(static_cast<uint8_t>(red(p) - red(left)));
-            deflater.put(static_cast<uint8_t>(green(p) - green(left)));
-            deflater.put(static_cast<uint8_t>(blue(p) - blue(left)));
+            deflater.put3(static_cast<uint8_t>(red(p) - red(left)), static_cast<uint8_t>(green(p) - green(left)),
+                          static_cast<uint8_t>(blue(p) - blue(left)));
             left = p;
             ++x;
         }
