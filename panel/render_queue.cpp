@@ -6,7 +6,7 @@
 RenderQueue::RenderQueue(const GaugePlan& plan, RenderOptions options, int threads, Sink sink)
     : plan_(plan), options_(options), sink_(std::move(sink)) {
     threads = std::max(1, threads);
-    limit_ = static_cast<size_t>(threads) * 2;
+    limit_ = std::max<size_t>(static_cast<size_t>(threads) * 2, 8);
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
