@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex unfinished_mutex;
+std::timed_mutex unfinished_mutex;  // timed: the crash report waits for it only so long
 std::set<std::string>& unfinished() {
     static std::set<std::string> names;
     return names;
@@ -34,7 +34,7 @@ std::set<std::string>& unfinished() {
 std::string temp_name(const std::string& path) { return path + ".part"; }
 
 void forget(const std::string& temp) {
-    std::lock_guard<std::mutex> lock(unfinished_mutex);
+    std::lock_guard<std::timed_mutex> lock(unfinished_mutex);
     unfinished().erase(temp);
 }
 
@@ -56,7 +56,7 @@ bool finish(const std::string& temp, const std::string& path, std::string* error
 std::string write_temp(const std::string& path, const void* data, size_t size, std::string* error) {
     const std::string temp = temp_name(path);
     {
-        std::lock_guard<std::mutex> lock(unfinished_mutex);
+        std::lock_guard<std::timed_mutex> lock(unfinished_mutex);
         unfinished().insert(temp);
     }
     FILE* f = std::fopen(temp.c_str(), "wb");
@@ -159,14 +159,15 @@ bool prepare_output_dir(const std::string& dir, std::string* error) {
 
 void remove_unfinished_outputs() {
     // Called from the crash report while writer threads may still be writing:
-    // it must not wait for a lock that the faulting thread may hold, nor
-    // throw. Holding the lock keeps any new file from being started (a name
+    // it must not wait long for the lock (a writer holds it only for a moment;
+    // the faulting thread might hold it for ever), nor throw. Holding the
+    // lock keeps any new file from being started (a name
     // is registered before its file is opened); a file still open in a writer
     // cannot be removed yet, so the removal is tried again for a second. A
     // name whose file does not exist may belong to a file about to be opened:
     // it is dropped only after the first tenth of a second. Anything left
     // keeps its ".part" ending, which no reader takes as done.
-    std::unique_lock<std::mutex> lock(unfinished_mutex, std::try_to_lock);
+    std::unique_lock<std::timed_mutex> lock(unfinished_mutex, std::chrono::seconds(1));
     if (!lock.owns_lock()) return;
     std::set<std::string>& names = unfinished();
     for (int round = 0; round < 50 && !names.empty(); ++round) {
@@ -177,4 +178,7 @@ void remove_unfinished_outputs() {
         }
         if (!names.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // The process ends next: the lock stays held, so that no writer starts a
+    // file in the moment before it does.
+    lock.release();
 }

@@ -40,5 +40,6 @@ bool read_png(const std::string& path, Picture* picture, std::string* error);
 // Makes `dir` (and its parents) and checks that a file can be created in it.
 bool prepare_output_dir(const std::string& dir, std::string* error);
 
-// Removes every temporary file still being written (used on a fatal stop).
+// Removes every temporary file still being written (used on a fatal stop:
+// afterwards no new file can be started).
 void remove_unfinished_outputs();
