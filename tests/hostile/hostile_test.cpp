@@ -296,35 +296,45 @@ TEST_F(HostileInput, HostileFlightFiles) {
 }
 
 // Values a flight file accepts but no flight has: NaN, infinities, signed
-// zeros, denormals, 1e308, the edges of the 32-bit range, every variable of
-// the HUD at each of them in turn, in every display mode with the outside
-// view. The run must succeed and write every frame.
-TEST_F(HostileInput, EdgeValuesFlyThroughTheHudInEveryMode) {
-    const char* names[] = {"nav_course", "pitch", "bank", "heading", "vor_nav_flag", "ils_nav_flag", "mach_raw",
-                           "wind_speed", "ground_flag", "bearing_pointer_flag", "airspeed", "ground_speed",
-                           "vertical_speed", "altitude", "glideslope_flag", "ap_heading_hold", "nav_lateral_deviation",
-                           "ap_heading", "nav_vertical_deviation", "gps_nav_flag", "approach_warning_flag", "slip",
-                           "wind_direction", "bearing_pointer_angle", "ground_track", "gps_bearing", "gps_distance",
-                           "gps_flags", "dme_distance", "radio_height", "marker_beacon", "ap_airspeed", "ap_altitude"};
-    const char* edges[] = {"nan", "-nan", "inf", "-inf", "0", "-0", "1e308", "-1e308", "4.9e-324", "2147483648",
-                           "-2147483649", "1e999", "1", "-1"};
-    const int name_count = sizeof names / sizeof names[0], edge_count = sizeof edges / sizeof edges[0];
-    const int rows = edge_count * 3;
-    std::string flight;
-    for (int n = 0; n < name_count; ++n) flight += std::string(n ? "," : "") + names[n];
-    for (int r = 0; r < rows; ++r) {
-        flight += "\n";
-        for (int n = 0; n < name_count; ++n) flight += std::string(n ? "," : "") + edges[(r + n) % edge_count];
+// zeros, denormals, 1e308, the edges of the 32-bit range; every variable of
+// a module at each of them in turn, the HUD in every display mode with the
+// outside view. The run must succeed and write every frame.
+TEST_F(HostileInput, EdgeValuesFlyThroughBothModules) {
+    const std::vector<std::string> edges = {"nan", "-nan", "inf",         "-inf",        "0",    "-0", "1e308",
+                                            "-1e308", "4.9e-324", "2147483648", "-2147483649", "1e999", "1", "-1"};
+    struct Flown {
+        const char* module;
+        std::vector<std::string> variables;
+        std::string options;
+    };
+    const Flown runs[] = {
+        {QELMORA_GAU,
+         {"nav_course", "pitch", "bank", "heading", "vor_nav_flag", "ils_nav_flag", "mach_raw", "wind_speed",
+          "ground_flag", "bearing_pointer_flag", "airspeed", "ground_speed", "vertical_speed", "altitude",
+          "glideslope_flag", "ap_heading_hold", "nav_lateral_deviation", "ap_heading", "nav_vertical_deviation",
+          "gps_nav_flag", "approach_warning_flag", "slip", "wind_direction", "bearing_pointer_angle", "ground_track",
+          "gps_bearing", "gps_distance", "gps_flags", "dme_distance", "radio_height", "marker_beacon", "ap_airspeed",
+          "ap_altitude"},
+         // Mode 1 from frame 0, cue on at 3, modes 2 and 3 at 10 and 20, stowed at 30.
+         " --scene --click 0:120,70 --click 3:512,300 --click 10:120,70 --click 20:120,70 --click 30:940,40:right"},
+        {TOVIK_GAU, {"gps_distance", "waypoint_bearing", "reference_heading"}, ""},
+    };
+    for (const Flown& run : runs) {
+        const int rows = static_cast<int>(edges.size()) * 3;
+        std::string flight;
+        for (size_t n = 0; n < run.variables.size(); ++n) flight += (n ? "," : "") + run.variables[n];
+        for (int r = 0; r < rows; ++r) {
+            flight += "\n";
+            for (size_t n = 0; n < run.variables.size(); ++n) flight += (n ? "," : "") + edges[(r + n) % edges.size()];
+        }
+        write("edges.csv", flight + "\n");
+        fs::remove_all(dir_ / "out");
+        const PanelRun r = run_panel(render(run.module, "edges.csv") + run.options);
+        ASSERT_TRUE(r.finished) << run.module << "\n" << r.output;
+        EXPECT_EQ(r.code, 0) << run.module << "\n" << r.output;
+        EXPECT_NE(r.output.find("wrote " + std::to_string(rows) + " frames"), std::string::npos) << r.output;
+        EXPECT_EQ(outputs().size(), static_cast<size_t>(rows) + 1) << run.module << ": every frame and events.log";
     }
-    write("edges.csv", flight + "\n");
-    // Mode 1 from frame 0, cue on at 3, modes 2 and 3 at 10 and 20, stowed at 30.
-    const std::string clicks = " --scene --click 0:120,70 --click 3:512,300 --click 10:120,70 --click 20:120,70"
-                               " --click 30:940,40:right";
-    const PanelRun r = run_panel(render(QELMORA_GAU, "edges.csv") + clicks);
-    ASSERT_TRUE(r.finished) << r.output;
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("wrote " + std::to_string(rows) + " frames"), std::string::npos) << r.output;
-    EXPECT_EQ(outputs().size(), static_cast<size_t>(rows) + 1) << "every frame and events.log";
 }
 
 TEST_F(HostileInput, UnwritableOutputPaths) {
