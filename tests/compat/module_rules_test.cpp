@@ -25,13 +25,13 @@ PeImage parsed(const std::vector<uint8_t>& file) {
 }
 
 TEST(PeReader, ReadsHeadersExportsImportsAndRelocations) {
-    TestImageSpec spec;
-    spec.subsystem_version[1] = 10;
-    spec.os_version[0] = 5;
-    spec.image_base = 0x10000000;
-    spec.imports = {{"msvcrt.dll", {"atan", "memcpy"}}, {"USER32.dll", {"wsprintfA", "#17"}}};
-    spec.unnamed_exports = 1;
-    const PeImage image = parsed(build_test_image(spec));
+    TestImagePlan plan;
+    plan.subsystem_version[1] = 10;
+    plan.os_version[0] = 5;
+    plan.image_base = 0x10000000;
+    plan.imports = {{"msvcrt.dll", {"atan", "memcpy"}}, {"USER32.dll", {"wsprintfA", "#17"}}};
+    plan.unnamed_exports = 1;
+    const PeImage image = parsed(build_test_image(plan));
 
     EXPECT_EQ(image.machine, pe::kMachineI386);
     EXPECT_EQ(image.magic, pe::kMagicPe32);
@@ -42,7 +42,7 @@ TEST(PeReader, ReadsHeadersExportsImportsAndRelocations) {
     EXPECT_EQ(image.os_version[0], 5);
     EXPECT_EQ(image.image_base, 0x10000000u);
     EXPECT_EQ(image.section_alignment, 0x1000u);
-    EXPECT_EQ(image.entry_point, TestImageSpec::kCodeRva);
+    EXPECT_EQ(image.entry_point, TestImagePlan::kCodeRva);
     ASSERT_EQ(image.sections.size(), 3u);
     EXPECT_EQ(image.sections[0].name, ".text");
     EXPECT_EQ(image.sections[2].name, ".reloc");
@@ -62,7 +62,7 @@ TEST(PeReader, ReadsHeadersExportsImportsAndRelocations) {
 }
 
 TEST(PeReader, MalformedFilesAreErrors) {
-    const std::vector<uint8_t> good = build_test_image(TestImageSpec{});
+    const std::vector<uint8_t> good = build_test_image(TestImagePlan{});
     const PeImage layout = parsed(good);
     ASSERT_EQ(layout.sections.size(), 3u);
     const uint32_t import_dir = layout.directories[pe::kImportDirectory].rva;
@@ -103,15 +103,15 @@ TEST(PeReader, MalformedFilesAreErrors) {
 }
 
 TEST(ModuleRules, AShippableImageHasNoProblems) {
-    TestImageSpec spec;
-    spec.imports = {{"MSVCRT.DLL", {"atan"}}, {"user32.dll", {"wsprintfA"}}};  // DLL names ignore case
-    EXPECT_EQ(module_problems(parsed(build_test_image(spec)), test_allowlist()), std::vector<std::string>{});
+    TestImagePlan plan;
+    plan.imports = {{"MSVCRT.DLL", {"atan"}}, {"user32.dll", {"wsprintfA"}}};  // DLL names ignore case
+    EXPECT_EQ(module_problems(parsed(build_test_image(plan)), test_allowlist()), std::vector<std::string>{});
 }
 
 TEST(ModuleRules, EachFaultIsReportedOnItsOwn) {
     struct Case {
         const char* name;
-        std::function<void(TestImageSpec&)> change;
+        std::function<void(TestImagePlan&)> change;
         const char* problem;
     };
     const Case cases[] = {
@@ -129,7 +129,7 @@ TEST(ModuleRules, EachFaultIsReportedOnItsOwn) {
         {"relocations stripped flag", [](auto& s) { s.characteristics |= pe::kFileRelocsStripped; }, "relocations stripped"},
         {"16-bit relocation", [](auto& s) { s.other_relocation_type = true; }, "other than 32-bit HIGHLOW"},
         {"delay-loaded imports", [](auto& s) { s.delay_imports = true; }, "delay-loaded"},
-        {"entry point outside code", [](auto& s) { s.entry_point = TestImageSpec::kDataRva; }, "entry point"},
+        {"entry point outside code", [](auto& s) { s.entry_point = TestImagePlan::kDataRva; }, "entry point"},
         {"no entry point", [](auto& s) { s.entry_point = 0; }, "entry point"},
         {"an extra export", [](auto& s) { s.exports.push_back("DllMain"); }, "exports are DllMain ImportTable Linkage"},
         {"Linkage missing", [](auto& s) { s.exports = {"ImportTable"}; }, "exports are ImportTable, not"},
@@ -142,9 +142,9 @@ TEST(ModuleRules, EachFaultIsReportedOnItsOwn) {
         {"import by ordinal", [](auto& s) { s.imports[0].functions.push_back("#12"); }, "by ordinal 12"},
     };
     for (const Case& c : cases) {
-        TestImageSpec spec;
-        c.change(spec);
-        const std::vector<std::string> problems = module_problems(parsed(build_test_image(spec)), test_allowlist());
+        TestImagePlan plan;
+        c.change(plan);
+        const std::vector<std::string> problems = module_problems(parsed(build_test_image(plan)), test_allowlist());
         ASSERT_EQ(problems.size(), 1u) << c.name << ": " << ::testing::PrintToString(problems);
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.name << ": " << problems[0];
     }

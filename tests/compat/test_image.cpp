@@ -59,12 +59,12 @@ struct Section {
     SectionData data;
 };
 
-uint32_t add_exports(const TestImageSpec& spec, SectionData& d) {
+uint32_t add_exports(const TestImagePlan& plan, SectionData& d) {
     const uint32_t module_name = d.append_text("test.gau");
     std::vector<uint32_t> name_rvas;
-    for (const std::string& n : spec.exports) name_rvas.push_back(d.append_text(n));
-    const uint32_t function_count = static_cast<uint32_t>(spec.exports.size()) + spec.unnamed_exports;
-    const uint32_t functions = d.append_words(std::vector<uint32_t>(function_count, TestImageSpec::kCodeRva));
+    for (const std::string& n : plan.exports) name_rvas.push_back(d.append_text(n));
+    const uint32_t function_count = static_cast<uint32_t>(plan.exports.size()) + plan.unnamed_exports;
+    const uint32_t functions = d.append_words(std::vector<uint32_t>(function_count, TestImagePlan::kCodeRva));
     const uint32_t names = d.append_words(name_rvas);
     const uint32_t ordinals = d.reserve(2 * static_cast<uint32_t>(name_rvas.size()));
     for (size_t i = 0; i < name_rvas.size(); ++i) put16(d.bytes, ordinals - d.rva + 2 * i, static_cast<uint32_t>(i));
@@ -80,12 +80,12 @@ uint32_t add_exports(const TestImageSpec& spec, SectionData& d) {
     return dir;
 }
 
-uint32_t add_imports(const TestImageSpec& spec, SectionData& d) {
+uint32_t add_imports(const TestImagePlan& plan, SectionData& d) {
     struct Tables {
         uint32_t name, lookup, address;
     };
     std::vector<Tables> tables;
-    for (const TestImageSpec::Dll& dll : spec.imports) {
+    for (const TestImagePlan::Dll& dll : plan.imports) {
         std::vector<uint32_t> entries;
         for (const std::string& f : dll.functions) {
             if (!f.empty() && f[0] == '#') {
@@ -112,38 +112,38 @@ uint32_t add_imports(const TestImageSpec& spec, SectionData& d) {
 
 }  // namespace
 
-std::vector<uint8_t> build_test_image(const TestImageSpec& spec) {
+std::vector<uint8_t> build_test_image(const TestImagePlan& plan) {
     std::vector<Section> sections;
-    sections.push_back({".text", pe::kSectionCode | pe::kSectionExecute | 0x40000000u, {TestImageSpec::kCodeRva, std::vector<uint8_t>(16, 0xC3)}});
-    sections.push_back({".rdata", 0x40000040u, {TestImageSpec::kDataRva, {}}});
+    sections.push_back({".text", pe::kSectionCode | pe::kSectionExecute | 0x40000000u, {TestImagePlan::kCodeRva, std::vector<uint8_t>(16, 0xC3)}});
+    sections.push_back({".rdata", 0x40000040u, {TestImagePlan::kDataRva, {}}});
     SectionData& data = sections.back().data;
     uint32_t directory_rva[pe::kDirectoryCount] = {};
     uint32_t directory_size[pe::kDirectoryCount] = {};
-    directory_rva[pe::kExportDirectory] = add_exports(spec, data);
+    directory_rva[pe::kExportDirectory] = add_exports(plan, data);
     directory_size[pe::kExportDirectory] = 40;
-    directory_rva[pe::kImportDirectory] = add_imports(spec, data);
-    directory_size[pe::kImportDirectory] = 20 * static_cast<uint32_t>(spec.imports.size() + 1);
-    if (spec.tls_directory) {
+    directory_rva[pe::kImportDirectory] = add_imports(plan, data);
+    directory_size[pe::kImportDirectory] = 20 * static_cast<uint32_t>(plan.imports.size() + 1);
+    if (plan.tls_directory) {
         directory_rva[pe::kTlsDirectory] = data.reserve(24);
         directory_size[pe::kTlsDirectory] = 24;
     }
-    if (spec.delay_imports) {
+    if (plan.delay_imports) {
         directory_rva[pe::kDelayImportDirectory] = data.reserve(32);
         directory_size[pe::kDelayImportDirectory] = 32;
     }
     uint32_t next_rva = round_up(data.here(), kPage);
-    if (spec.relocations) {
+    if (plan.relocations) {
         std::vector<uint8_t> block;
-        put32(block, 0, TestImageSpec::kCodeRva);
+        put32(block, 0, TestImagePlan::kCodeRva);
         put32(block, 4, 12);
         put16(block, 8, (pe::kRelocationHighLow << 12) | 0x4);
-        put16(block, 10, spec.other_relocation_type ? (1u << 12) | 0x8 : 0);
+        put16(block, 10, plan.other_relocation_type ? (1u << 12) | 0x8 : 0);
         sections.push_back({".reloc", 0x42000040u, {next_rva, block}});
         directory_rva[pe::kRelocationDirectory] = next_rva;
         directory_size[pe::kRelocationDirectory] = static_cast<uint32_t>(block.size());
         next_rva += kPage;
     }
-    if (spec.tls_section) {
+    if (plan.tls_section) {
         sections.push_back({".tls", 0xC0000040u, {next_rva, std::vector<uint8_t>(8, 0)}});
         next_rva += kPage;
     }
@@ -152,22 +152,22 @@ std::vector<uint8_t> build_test_image(const TestImageSpec& spec) {
     put16(file, 0, 0x5A4D);
     put32(file, 0x3C, kPeAt);
     put32(file, kPeAt, 0x00004550);
-    put16(file, kCoffAt + 0, spec.machine);
+    put16(file, kCoffAt + 0, plan.machine);
     put16(file, kCoffAt + 2, static_cast<uint32_t>(sections.size()));
     put16(file, kCoffAt + 16, kOptionalSize);
-    put16(file, kCoffAt + 18, spec.characteristics);
+    put16(file, kCoffAt + 18, plan.characteristics);
     put16(file, kOptionalAt + 0, pe::kMagicPe32);
-    put32(file, kOptionalAt + 16, spec.entry_point);
-    put32(file, kOptionalAt + 28, spec.image_base);
-    put32(file, kOptionalAt + 32, spec.section_alignment);
-    put32(file, kOptionalAt + 36, spec.file_alignment);
-    put16(file, kOptionalAt + 40, spec.os_version[0]);
-    put16(file, kOptionalAt + 42, spec.os_version[1]);
-    put16(file, kOptionalAt + 48, spec.subsystem_version[0]);
-    put16(file, kOptionalAt + 50, spec.subsystem_version[1]);
+    put32(file, kOptionalAt + 16, plan.entry_point);
+    put32(file, kOptionalAt + 28, plan.image_base);
+    put32(file, kOptionalAt + 32, plan.section_alignment);
+    put32(file, kOptionalAt + 36, plan.file_alignment);
+    put16(file, kOptionalAt + 40, plan.os_version[0]);
+    put16(file, kOptionalAt + 42, plan.os_version[1]);
+    put16(file, kOptionalAt + 48, plan.subsystem_version[0]);
+    put16(file, kOptionalAt + 50, plan.subsystem_version[1]);
     put32(file, kOptionalAt + 56, next_rva);
     put32(file, kOptionalAt + 60, kHeadersSize);
-    put16(file, kOptionalAt + 68, spec.subsystem);
+    put16(file, kOptionalAt + 68, plan.subsystem);
     put32(file, kOptionalAt + 92, pe::kDirectoryCount);
     for (int i = 0; i < pe::kDirectoryCount; ++i) {
         put32(file, kOptionalAt + 96 + 8 * i, directory_rva[i]);

@@ -2,9 +2,9 @@
 // tests: a DLL with code, exports, imports and relocations whose every
 // header field and table is chosen by the test.
 //
-//   TestImageSpec spec;                       // a module that may ship
-//   spec.subsystem = pe::kSubsystemWindowsCui;
-//   std::vector<uint8_t> file = build_test_image(spec);
+//   TestImagePlan plan;                       // a module that may ship
+//   plan.subsystem = pe::kSubsystemWindowsCui;
+//   std::vector<uint8_t> file = build_test_image(plan);
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "compat/pe_reader.h"
 
-struct TestImageSpec {
+struct TestImagePlan {
     struct Dll {
         std::string name;
         std::vector<std::string> functions;  // "#N" imports ordinal N
@@ -41,4 +41,4 @@ struct TestImageSpec {
     static constexpr uint32_t kDataRva = 0x2000;
 };
 
-std::vector<uint8_t> build_test_image(const TestImageSpec& spec);
+std::vector<uint8_t> build_test_image(const TestImagePlan& plan);

@@ -20,7 +20,7 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
 
-// Bit by bit, as the PNG specification's sample code computes it.
+// Bit by bit, as the PNG format's reference code computes it.
 uint32_t plain_crc32(const uint8_t* data, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
     for (size_t i = 0; i < n; ++i) {
