@@ -13,9 +13,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "host/element.h"
 #include "host/host_services.h"
 #include "host/module.h"
@@ -68,6 +70,13 @@ public:
     void (*on_service2)(Element* first) = nullptr;
 
     double value(uint32_t token) const;
+
+    // One fuzzer move: a value for one of `tokens`, or for a token read from the input.
+    void set_value(ByteReader& in, const uint32_t* tokens, size_t token_count) {
+        const size_t which = in.pick(token_count + 1);
+        const uint32_t token = which < token_count ? tokens[which] : in.u32();
+        values[token] = in.value();
+    }
 };
 
 // One element as the host tracks it.
@@ -111,6 +120,10 @@ public:
     void check_records(const char* after) const;
     void check_text(const TrackedElement& t, const char* after) const;
 
+    // One fuzzer move: the host writes a value into a variable slot of one
+    // element, picked from the input; it writes no empty slot.
+    void write_chosen_slot(ByteReader& in);
+
 private:
     std::vector<TrackedElement> elements_;
     Layout layout_ = Layout::Newer700;
@@ -118,3 +131,15 @@ private:
 
 constexpr size_t kTextGuardBytes = 16;
 constexpr char kGuardByte = static_cast<char>(0xA5);
+
+inline void TrackedGauge::write_chosen_slot(ByteReader& in) {
+    TrackedElement& t = elements_[in.pick(elements_.size())];
+    const KindLayout* k = kind_layout(t.element->kind);
+    const size_t slot = in.byte();
+    const double v = in.value();
+    if (k->slot_count == 0) return;
+    const size_t offset = k->slots[slot % k->slot_count];
+    uint32_t token;
+    std::memcpy(&token, reinterpret_cast<uint8_t*>(t.element) + offset, sizeof token);
+    if (token != 0) write_slot_value(t, offset, v);
+}

@@ -196,18 +196,6 @@ void standard_routine(ByteReader& in) {
     log.clear();
 }
 
-void set_slot(ByteReader& in) {
-    TrackedElement& t = gauge.elements()[in.pick(gauge.elements().size())];
-    const KindLayout* k = kind_layout(t.element->kind);
-    const size_t slot = in.byte();
-    const double v = in.value();
-    if (k->slot_count == 0) return;
-    const size_t offset = k->slots[slot % k->slot_count];
-    uint32_t token;
-    std::memcpy(&token, reinterpret_cast<uint8_t*>(t.element) + offset, sizeof token);
-    if (token != 0) gauge.write_slot_value(t, offset, v);  // the host writes no empty slot
-}
-
 void start_input() {
     static bool tracked = false;
     if (!tracked) {
@@ -234,13 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost& host = FuzzHost::get();
     for (int move = 0; move < kMaxMovesPerInput && !in.done(); ++move) {
         switch (in.byte() % 8) {
-            case 0: {
-                const size_t which = in.pick(kTokenCount + 1);
-                const uint32_t token = which < kTokenCount ? kTokens[which] : in.u32();
-                host.values[token] = in.value();
-                break;
-            }
-            case 1: set_slot(in); break;
+            case 0: host.set_value(in, kTokens, kTokenCount); break;
+            case 1: gauge.write_chosen_slot(in); break;
             case 2: {
                 const uint8_t b = in.byte();
                 gauge_callback(b < 0xC0 ? kServiceUpdate : (b & 1) ? in.u32() : b);

@@ -18,8 +18,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -36,43 +37,13 @@ struct PanelRun {
 };
 
 PanelRun run_panel(const std::string& arguments) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    CreatePipe(&read_end, &write_end, &sa, 0);
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = write_end;
-    si.hStdError = write_end;
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + PANEL_EXE + "\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(read_end);
-        CloseHandle(write_end);
-        return PanelRun{-1, "CreateProcess failed", false};
-    }
-    CloseHandle(write_end);
-    std::string output;
-    std::thread reader([&] {
-        char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0)
-            if (output.size() < (1u << 20)) output.append(buffer, n);
-    });
-    const bool finished = WaitForSingleObject(pi.hProcess, kRunLimitMs) == WAIT_OBJECT_0;
-    if (!finished) TerminateProcess(pi.hProcess, 99);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    reader.join();
-    CloseHandle(read_end);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return PanelRun{static_cast<int>(code), output, finished};
+    ProgramOptions options;
+    options.merge_stderr = true;
+    options.out_is_text = false;
+    options.timeout_ms = kRunLimitMs;
+    options.keep_at_most = 1u << 20;
+    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
+    return PanelRun{r.code, r.out, r.finished};
 }
 
 std::string hostile(const std::string& name) { return std::string(HOSTILE_DIR) + "/hostile_" + name + ".gau"; }

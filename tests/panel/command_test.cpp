@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,38 +22,10 @@ struct PanelRun {
 };
 
 PanelRun run_panel(const std::string& arguments) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    CreatePipe(&read_end, &write_end, &sa, 0);
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = write_end;
-    si.hStdError = write_end;
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + PANEL_EXE + "\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(read_end);
-        CloseHandle(write_end);
-        return PanelRun{-1, "CreateProcess failed"};
-    }
-    CloseHandle(write_end);
-    std::string output;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
-    CloseHandle(read_end);
-    output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());  // text-mode line ends
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return PanelRun{static_cast<int>(code), output};
+    ProgramOptions options;
+    options.merge_stderr = true;
+    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
+    return PanelRun{r.code, r.out};
 }
 
 std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/panel_fixture_" + name + ".gau"; }

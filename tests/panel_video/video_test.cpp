@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panel/output_files.h"
+#include "support/run_program.h"
 
 namespace fs = std::filesystem;
 
@@ -34,57 +34,14 @@ struct RunEnvironment {
     std::string read = "all";      // STAND_IN_READ
 };
 
-std::string read_all(HANDLE h) {
-    std::string text;
-    char buffer[1 << 16];
-    DWORD n = 0;
-    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
-    return text;
-}
-
 PanelRun run_panel(const std::string& arguments, const RunEnvironment& env) {
     SetEnvironmentVariableA("PATH", env.path.c_str());
     SetEnvironmentVariableA("STAND_IN_EXIT_CODE", env.exit_code.c_str());
     SetEnvironmentVariableA("STAND_IN_READ", env.read.c_str());
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
-    CreatePipe(&out_read, &out_write, &sa, 0);
-    CreatePipe(&err_read, &err_write, &sa, 0);
-    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out_write;
-    si.hStdError = err_write;
-    PROCESS_INFORMATION pi{};
-    std::string command = std::string("\"") + PANEL_EXE + "\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    PanelRun r;
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-    if (!started) {
-        CloseHandle(out_read);
-        CloseHandle(err_read);
-        r.err = "CreateProcess failed";
-        return r;
-    }
-    std::thread err_reader([&] { r.err = read_all(err_read); });
-    r.out = read_all(out_read);
-    err_reader.join();
-    CloseHandle(out_read);
-    CloseHandle(err_read);
-    r.err.erase(std::remove(r.err.begin(), r.err.end(), '\r'), r.err.end());
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    r.code = static_cast<int>(code);
-    return r;
+    ProgramOptions options;
+    options.out_is_text = false;
+    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
+    return PanelRun{r.code, r.out, r.err};
 }
 
 // What the stand-in wrote: the bytes it read and its arguments.

@@ -1,0 +1,72 @@
+// run_program.cpp - CreateProcess with stdout and stderr on pipes, each read to
+// its end on its own thread so that neither pipe fills and stalls the program.
+#include "support/run_program.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void read_to_end(HANDLE h, std::string& text, std::size_t keep_at_most) {
+    char buffer[1 << 16];
+    DWORD n = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        if (text.size() < keep_at_most) text.append(buffer, n);
+}
+
+void remove_carriage_returns(std::string& text) { text.erase(std::remove(text.begin(), text.end(), '\r'), text.end()); }
+
+}  // namespace
+
+ProgramRun run_program(const std::string& command_line, const ProgramOptions& options) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+    CreatePipe(&out_read, &out_write, &sa, 0);
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    if (!options.merge_stderr) {
+        CreatePipe(&err_read, &err_write, &sa, 0);
+        SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    }
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out_write;
+    si.hStdError = options.merge_stderr ? out_write : err_write;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command_line.begin(), command_line.end());
+    line.push_back('\0');
+    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    // Only the child keeps the write ends, so the reads end when it does.
+    CloseHandle(out_write);
+    if (err_write) CloseHandle(err_write);
+
+    ProgramRun r;
+    if (!started) {
+        CloseHandle(out_read);
+        if (err_read) CloseHandle(err_read);
+        (options.merge_stderr ? r.out : r.err) = "CreateProcess failed";
+        return r;
+    }
+    std::thread out_reader([&] { read_to_end(out_read, r.out, options.keep_at_most); });
+    std::thread err_reader([&] {
+        if (err_read) read_to_end(err_read, r.err, options.keep_at_most);
+    });
+    r.finished = WaitForSingleObject(pi.hProcess, options.timeout_ms) == WAIT_OBJECT_0;
+    if (!r.finished) TerminateProcess(pi.hProcess, 99);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    out_reader.join();
+    err_reader.join();
+    CloseHandle(out_read);
+    if (err_read) CloseHandle(err_read);
+
+    if (options.out_is_text) remove_carriage_returns(r.out);
+    remove_carriage_returns(r.err);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    r.code = static_cast<int>(code);
+    return r;
+}

@@ -1,0 +1,25 @@
+// run_program.h - starts a program from a test (win32), feeds it nothing new on
+// standard input, collects what it writes and waits for its exit code.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+struct ProgramOptions {
+    bool merge_stderr = false;           // stderr into the same pipe as stdout; err stays empty
+    bool out_is_text = true;             // remove '\r' from out (err always loses its '\r')
+    DWORD timeout_ms = INFINITE;         // then the program is killed and finished is false
+    std::size_t keep_at_most = static_cast<std::size_t>(-1);  // appending stops past this; the rest is drained
+};
+
+struct ProgramRun {
+    int code = -1;
+    std::string out;
+    std::string err;  // with merge_stderr, its text (a start failure too) is in out
+    bool finished = false;
+};
+
+// Runs the whole command line, e.g. "\"C:/x/panel.exe\" render ...".
+ProgramRun run_program(const std::string& command_line, const ProgramOptions& options = {});
