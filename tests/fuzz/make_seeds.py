@@ -83,7 +83,7 @@ def flight_seeds():
     write("flight_fuzz", "unknown", b"pitch,warp_factor\n1,2\n")
     write("flight_fuzz", "twice", b"pitch,0x4E\n1,2\n")
     write("flight_fuzz", "header-only", b"gps_distance\n")
-    write("flight_fuzz", "special", b"pitch,bank\nnan,inf\n-inf,1e308\n0x1p3,-0\n")
+    write("flight_fuzz", "unusual-numbers", b"pitch,bank\nnan,inf\n-inf,1e308\n0x1p3,-0\n")
     path = os.path.join(ROOT, "flights", "approach.csv")
     if os.path.exists(path):
         with open(path, "rb") as f:
