@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/module.h"
-#include "panel/flight.h"
+#include "panel/core/flight.h"
 
 class BenchHost {
 public:

@@ -36,13 +36,13 @@
 #include <vector>
 
 #include "bench/timing.h"
-#include "panel/compositor.h"
-#include "panel/flight.h"
-#include "panel/gdi_text.h"
-#include "panel/module_host.h"
-#include "panel/output_files.h"
-#include "panel/png_encoder.h"
-#include "panel/render_queue.h"
+#include "panel/core/compositor.h"
+#include "panel/core/flight.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/module_host.h"
+#include "panel/core/output_files.h"
+#include "panel/core/png_encoder.h"
+#include "panel/core/render_queue.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz/host_model.h"
-#include "panel/flight.h"
+#include "panel/core/flight.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
-#include "panel/compositor.h"
-#include "panel/mouse_dispatch.h"
-#include "panel/placement.h"
+#include "panel/core/compositor.h"
+#include "panel/core/mouse_dispatch.h"
+#include "panel/core/placement.h"
 
 namespace {
 

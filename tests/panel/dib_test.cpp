@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "panel/dib.h"
+#include "panel/core/dib.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // flight_test.cpp - flight files: header names and tokens, rows, empty cells, errors.
 #include <gtest/gtest.h>
 
-#include "panel/flight.h"
-#include "panel/var_names.h"
+#include "panel/core/flight.h"
+#include "panel/core/var_names.h"
 
 namespace {
 

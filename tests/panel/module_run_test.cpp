@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/compositor.h"
-#include "panel/gdi_text.h"
-#include "panel/module_host.h"
+#include "panel/core/compositor.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/module_host.h"
 
 namespace {
 

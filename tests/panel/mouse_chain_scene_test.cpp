@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "panel/chain.h"
-#include "panel/mouse_dispatch.h"
-#include "panel/placement.h"
-#include "panel/scene.h"
+#include "panel/core/chain.h"
+#include "panel/core/mouse_dispatch.h"
+#include "panel/core/placement.h"
+#include "panel/core/scene.h"
 
 namespace {
 

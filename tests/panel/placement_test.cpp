@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "host/element.h"
-#include "panel/compositor.h"
-#include "panel/placement.h"
+#include "panel/core/compositor.h"
+#include "panel/core/placement.h"
 
 namespace {
 

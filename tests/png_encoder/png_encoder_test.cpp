@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/png_encoder.h"
+#include "panel/core/png_encoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

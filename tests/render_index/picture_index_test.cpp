@@ -9,8 +9,8 @@
 #include <random>
 
 #include "host/element.h"
-#include "panel/compositor.h"
-#include "panel/picture_index.h"
+#include "panel/core/compositor.h"
+#include "panel/core/picture_index.h"
 
 namespace {
 

@@ -1,0 +1,43 @@
+// render_queue.h - frames drawn and written on worker threads.
+//
+// The module runs in order on the calling thread and hands each frame's
+// snapshot over with push(); workers draw the frame from the plan and the
+// snapshot and pass the picture to `sink` (which must be thread-safe).
+// push() waits while the queue is full, so memory stays bounded; once full
+// it waits until half the queue is taken, so that it sleeps once for many
+// frames. Each push wakes at most one waiting worker.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "panel/core/compositor.h"
+
+class RenderQueue {
+public:
+    using Sink = std::function<void(const FrameSnapshot&, const Picture&)>;
+
+    RenderQueue(const GaugePlan& plan, RenderOptions options, int threads, Sink sink);
+    ~RenderQueue() { finish(); }
+    void push(FrameSnapshot snapshot);
+    // Waits until every pushed frame is drawn and sunk.
+    void finish();
+
+private:
+    void work();
+
+    const GaugePlan& plan_;
+    RenderOptions options_;
+    Sink sink_;
+    std::vector<std::thread> workers_;
+    std::deque<FrameSnapshot> queue_;
+    size_t limit_;
+    bool closing_ = false;
+    std::mutex mutex_;
+    std::condition_variable not_empty_;  // workers wait here
+    std::condition_variable not_full_;   // push() waits here
+};

@@ -1,4 +1,0 @@
-// main.cpp - panel.exe: a substitute host that loads a gauge, flies it and renders it.
-#include "panel/commands.h"
-
-int main(int argc, char** argv) { return panel_main(argc, argv); }

@@ -1,0 +1,108 @@
+// gdi_text.cpp - GDI text into a DIB section, read back as coverage.
+#include "panel/windows/gdi_text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kCacheLimit = 4096;
+
+HFONT make_font(const TextStyle& s, int height) {
+    return CreateFontA(height, 0, 0, 0, s.weight, FALSE, FALSE, FALSE, static_cast<BYTE>(s.charset),
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
+                       s.font_name.c_str());
+}
+
+int text_width(HDC dc, HFONT font, const std::string& text) {
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    return size.cx;
+}
+
+}  // namespace
+
+GdiTextRasterizer::GdiTextRasterizer() { dc_ = CreateCompatibleDC(nullptr); }
+
+GdiTextRasterizer::~GdiTextRasterizer() {
+    for (auto& f : fonts_) DeleteObject(static_cast<HFONT>(f.second));
+    if (dc_) DeleteDC(static_cast<HDC>(dc_));
+}
+
+GdiTextRasterizer::StyleKey GdiTextRasterizer::key_of(const TextStyle& s) {
+    return StyleKey{s.font_name, s.weight, s.charset, s.format, s.box_width, s.box_height, s.capacity};
+}
+
+int GdiTextRasterizer::font_height(const TextStyle& style) {
+    const StyleKey key = key_of(style);
+    auto it = heights_.find(key);
+    if (it != heights_.end()) return it->second;
+    const std::string widest(static_cast<size_t>(std::max(style.capacity, 1)), '0');
+    int height = std::max(style.box_height, 1);
+    for (; height > 4; --height) {
+        HFONT f = make_font(style, height);
+        const int w = text_width(static_cast<HDC>(dc_), f, widest);
+        DeleteObject(f);
+        if (w <= style.box_width) break;
+    }
+    heights_[key] = height;
+    return height;
+}
+
+void* GdiTextRasterizer::font_for(const TextStyle& style) {
+    const StyleKey key = key_of(style);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    HFONT f = make_font(style, font_height(style));
+    fonts_[key] = f;
+    return f;
+}
+
+std::shared_ptr<const Coverage> GdiTextRasterizer::render(const TextStyle& style, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto cache_key = std::make_pair(key_of(style), text);
+    auto cached = cache_.find(cache_key);
+    if (cached != cache_.end()) return cached->second;
+    // Frames keep their own references, so the cache can start afresh.
+    if (cache_.size() >= kCacheLimit) cache_.clear();
+
+    auto coverage = std::make_shared<Coverage>();
+    coverage->width = std::max(style.box_width, 0);
+    coverage->height = std::max(style.box_height, 0);
+    coverage->alpha.assign(static_cast<size_t>(coverage->width) * coverage->height, 0);
+    if (coverage->width > 0 && coverage->height > 0 && !text.empty()) {
+        HDC dc = static_cast<HDC>(dc_);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = coverage->width;
+        info.bmiHeader.biHeight = -coverage->height;  // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (dib && bits) {
+            HGDIOBJ old_bitmap = SelectObject(dc, dib);
+            HGDIOBJ old_font = SelectObject(dc, static_cast<HFONT>(font_for(style)));
+            std::fill_n(static_cast<uint32_t*>(bits), coverage->alpha.size(), 0u);
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(255, 255, 255));
+            RECT box{0, 0, coverage->width, coverage->height};
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, style.format);
+            GdiFlush();
+            const uint32_t* px = static_cast<const uint32_t*>(bits);
+            for (size_t i = 0; i < coverage->alpha.size(); ++i) {
+                const uint32_t c = px[i];
+                coverage->alpha[i] = static_cast<uint8_t>(std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}));
+            }
+            SelectObject(dc, old_font);
+            SelectObject(dc, old_bitmap);
+        }
+        if (dib) DeleteObject(dib);
+    }
+    cache_[cache_key] = coverage;
+    return coverage;
+}

@@ -1,0 +1,218 @@
+// video_pipe.cpp - raw frames in order into an ffmpeg child's stdin or onto stdout.
+#include "panel/windows/video_pipe.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The ffmpeg started last, for the crash report (which may take no lock).
+std::atomic<HANDLE> running_process{nullptr};
+char running_temp[MAX_PATH * 4];
+
+std::string exit_code_text(DWORD code) {
+    char b[32];
+    std::snprintf(b, sizeof b, code < 0x10000 ? "%lu" : "0x%08lX", static_cast<unsigned long>(code));
+    return b;
+}
+
+bool file_exists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int even(int n) { return n + (n & 1); }
+
+}  // namespace
+
+std::string ffmpeg_input_options(const VideoFormat& f) {
+    return "-f rawvideo -pix_fmt bgr0 -s " + std::to_string(f.width) + "x" + std::to_string(f.height) + " -r " +
+           std::to_string(f.fps) + " -i -";
+}
+
+std::string ffmpeg_output_options(const VideoFormat& f) {
+    std::string pad;
+    if (even(f.width) != f.width || even(f.height) != f.height)
+        pad = "-vf pad=" + std::to_string(even(f.width)) + ":" + std::to_string(even(f.height)) + " ";
+    return pad + "-c:v libx264 -pix_fmt yuv420p -movflags +faststart";
+}
+
+std::string find_on_path(const std::string& program) {
+    const DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+    if (size == 0) return std::string();
+    std::vector<char> value(size);
+    GetEnvironmentVariableA("PATH", value.data(), size);
+    const std::string path(value.data());
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(';', start);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = path.substr(start, end - start);
+        start = end + 1;
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+        if (dir.empty()) continue;
+        const char last = dir.back();
+        const std::string candidate = dir + (last == '\\' || last == '/' ? "" : "\\") + program;
+        if (file_exists(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+std::string video_temp_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    const bool has_ending = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return has_ending ? path.substr(0, dot) + ".part" + path.substr(dot) : path + ".part";
+}
+
+void VideoPipe::start_stdout(const VideoFormat& format) {
+    format_ = format;
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+    to_stdout_ = true;
+}
+
+bool VideoPipe::start_ffmpeg(const std::string& ffmpeg, const std::string& path, const VideoFormat& format,
+                             std::string* error) {
+    format_ = format;
+    path_ = path;
+    temp_ = video_temp_name(path);
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!CreatePipe(&read_end, &write_end, &inheritable, 1 << 20)) {
+        *error = "cannot make a pipe to ffmpeg";
+        return false;
+    }
+    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);  // ffmpeg sees EOF when we close it
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = read_end;
+    // ffmpeg prints nothing we need on stdout, and ours may carry other output.
+    startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::string command = "\"" + ffmpeg + "\" -hide_banner -loglevel error -y " + ffmpeg_input_options(format) + " " +
+                          ffmpeg_output_options(format) + " \"" + temp_ + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION info{};
+    const BOOL started =
+        CreateProcessA(ffmpeg.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    CloseHandle(read_end);
+    if (!started) {
+        CloseHandle(write_end);
+        *error = "cannot start " + ffmpeg + " (Windows error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    pipe_ = write_end;
+    std::snprintf(running_temp, sizeof running_temp, "%s", temp_.c_str());
+    running_process.store(process_);
+    return true;
+}
+
+bool VideoPipe::write_bytes(const void* data, size_t size) {
+    if (to_stdout_) return std::fwrite(data, 1, size, stdout) == size;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = size > (1u << 24) ? (1u << 24) : static_cast<DWORD>(size);
+        if (!WriteFile(pipe_, p, chunk, &written, nullptr) || written == 0) return false;
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool VideoPipe::write(int index, const Picture& picture, std::string* error) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_.wait(lock, [&] { return next_index_ == index; });
+    if (write_failure_.empty()) {
+        const size_t bytes = picture.pixels.size() * kBytesPerVideoPixel;
+        static_assert(sizeof picture.pixels[0] == kBytesPerVideoPixel, "a raw pixel is one 32-bit word");
+        if (picture.width != format_.width || picture.height != format_.height)
+            write_failure_ = "frame " + std::to_string(index) + " of the video has another size";
+        else if (!write_bytes(picture.pixels.data(), bytes))
+            write_failure_ = to_stdout_ ? "cannot write the video to standard output (the reading program stopped?)"
+                                        : "ffmpeg stopped reading the video at its frame " + std::to_string(index);
+    }
+    ++next_index_;
+    turn_.notify_all();
+    if (write_failure_.empty()) return true;
+    *error = write_failure_;
+    return false;
+}
+
+void VideoPipe::close_pipe() {
+    if (pipe_) CloseHandle(pipe_);
+    pipe_ = nullptr;
+}
+
+bool VideoPipe::finish(std::string* error) {
+    if (finished_) return true;
+    finished_ = true;
+    if (to_stdout_) {
+        const bool flushed = std::fflush(stdout) == 0;
+        if (!write_failure_.empty()) *error = write_failure_;
+        else if (!flushed) *error = "cannot write the video to standard output (the reading program stopped?)";
+        return write_failure_.empty() && flushed;
+    }
+    if (!process_) return true;
+    close_pipe();
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process_, &code);
+    running_process.store(nullptr);
+    CloseHandle(process_);
+    process_ = nullptr;
+    if (code != 0)
+        *error = "ffmpeg exited with code " + exit_code_text(code) + "; no video written (its messages, if any, are above)";
+    else if (!write_failure_.empty())
+        *error = write_failure_ + "; no video written";
+    else if (!file_exists(temp_))
+        *error = "ffmpeg exited with code 0 but wrote no " + temp_;
+    else
+        return true;
+    DeleteFileA(temp_.c_str());
+    temp_.clear();
+    return false;
+}
+
+bool VideoPipe::commit(std::string* error) {
+    if (temp_.empty()) return true;
+    const std::string temp = temp_;
+    temp_.clear();
+    if (MoveFileExA(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileA(temp.c_str());
+    *error = "cannot write " + path_ + ": rename failed";
+    return false;
+}
+
+void VideoPipe::abandon() {
+    if (process_) {
+        running_process.store(nullptr);
+        TerminateProcess(process_, 1);
+        close_pipe();
+        WaitForSingleObject(process_, INFINITE);
+        CloseHandle(process_);
+        process_ = nullptr;
+    }
+    close_pipe();
+    finished_ = true;
+    if (!temp_.empty()) DeleteFileA(temp_.c_str());
+    temp_.clear();
+}
+
+void VideoPipe::abandon_running() {
+    const HANDLE process = running_process.exchange(nullptr);
+    if (!process) return;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 2000);
+    DeleteFileA(running_temp);
+}
