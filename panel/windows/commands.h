@@ -1,6 +1,15 @@
-// commands.h - the panel's command line: render, info, sheet.
+// commands.h - the panel's commands, one file each, and the table that
+// panel_main dispatches through. A new command adds its function here and
+// one line to kCommands in commands.cpp.
 #pragma once
 
-// Exit codes: 0 done, 1 bad input or output (files, module, flight),
-// 2 wrong command line, 3 the module misbehaved (kExitModuleFault).
+#include <string>
+#include <vector>
+
+// Each takes the arguments after its name and returns the exit code (see
+// command_line.h).
+int command_render(const std::vector<std::string>& args);
+int command_info(const std::vector<std::string>& args);
+int command_sheet(const std::vector<std::string>& args);
+
 int panel_main(int argc, char** argv);

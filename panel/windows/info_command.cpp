@@ -1,0 +1,146 @@
+// info_command.cpp - panel info: describes a module's records as loaded.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel/core/chain.h"
+#include "panel/core/mouse_dispatch.h"
+#include "panel/core/var_names.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/commands.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/module_host.h"
+
+namespace {
+
+const char kInfoHelp[] =
+    "usage: panel info MODULE.gau\n"
+    "\n"
+    "Loads the module as for rendering (standard routines included) and prints\n"
+    "its Linkage and descriptor, every element of its chain (index, kind,\n"
+    "bitmap, position, offset, flags, variables, callbacks), its mouse areas\n"
+    "and its bitmap resources.\n";
+
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+std::string slot_text(const char* axis, const HostVar& slot) {
+    if (slot.token == 0) return "";
+    const char* name = name_of_token(slot.token);
+    return std::string(axis) + (name ? name : "") + "(" + hex(slot.token) + ") ";
+}
+
+void describe_element(const ModuleHost& host, size_t i) {
+    Element* e = host.chain()[i];
+    const bool newer = host.newer_layout();
+    std::string vars, callbacks;
+    auto cb = [&](const void* p, const char* name) {
+        if (p) callbacks += std::string(callbacks.empty() ? "" : ",") + name;
+    };
+    switch (e->kind) {
+        case Needle: {
+            auto* n = element_as<NeedleElement610>(e);
+            vars = slot_text("", n->var);
+            cb(reinterpret_cast<const void*>(n->var_callback), "var");
+            if (newer) cb(reinterpret_cast<const void*>(element_as<NeedleElement>(e)->callback), "value");
+            vars += "rate " + std::to_string(n->rate_limit) + " calib " + std::to_string(n->calibration_count);
+            break;
+        }
+        case String: {
+            auto* s = element_as<StringElement610>(e);
+            for (const HostVar& v : s->vars) vars += slot_text("", v);
+            const TextStyle& t = host.text_style(i);
+            vars += "box " + std::to_string(t.box_width) + "x" + std::to_string(t.box_height) + " \"" + t.font_name +
+                    "\" " + std::to_string(t.weight) + " cap " + std::to_string(t.capacity);
+            cb(reinterpret_cast<const void*>(s->string_callback), "string");
+            if (newer) cb(reinterpret_cast<const void*>(element_as<StringElement>(e)->callback), "text");
+            break;
+        }
+        case Slider: {
+            auto* s = element_as<SliderElement>(e);
+            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + "scale " + number(s->x_scale) + "," +
+                   number(s->y_scale);
+            cb(reinterpret_cast<const void*>(s->y_callback), "y");
+            break;
+        }
+        case Icon:
+            vars = slot_text("", element_as<IconElement>(e)->var);
+            break;
+        case MovingImage: {
+            auto* m = element_as<MovingImageElement>(e);
+            vars = slot_text("x:", m->x_var) + slot_text("y:", m->y_var) + "y range " + number(m->y_range.first) +
+                   ".." + number(m->y_range.last);
+            cb(reinterpret_cast<const void*>(m->y_callback), "y");
+            break;
+        }
+        case Sprite: {
+            auto* s = element_as<SpriteElement>(e);
+            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + slot_text("angle:", s->angle_var) +
+                   "scale " + number(s->x_scale) + "," + number(s->y_scale) + "," + number(s->angle_scale);
+            cb(reinterpret_cast<const void*>(s->x_callback), "x");
+            cb(reinterpret_cast<const void*>(s->y_callback), "y");
+            cb(reinterpret_cast<const void*>(s->angle_callback), "angle");
+            break;
+        }
+        default:
+            break;
+    }
+    const std::string bitmap = e->kind == String ? "-" : hex(e->bitmap_id);
+    std::printf("%5zu  %-11s  %-7s  %4d,%-4d  %4d,%-4d  %08X  %-40s  %s\n", i, kind_name(e->kind), bitmap.c_str(),
+                e->position.x, e->position.y, e->offset.x, e->offset.y, e->image_flags, vars.c_str(),
+                callbacks.empty() ? "-" : callbacks.c_str());
+}
+
+}  // namespace
+
+int command_info(const std::vector<std::string>& args) {
+    std::string module;
+    for (const std::string& a : args) {
+        if (is_help(a)) {
+            std::fputs(kInfoHelp, stdout);
+            return 0;
+        }
+        if (!a.empty() && a[0] == '-') return usage_error("unknown option " + a, "info");
+        if (!module.empty()) return usage_error("unexpected argument " + a, "info");
+        module = a;
+    }
+    if (module.empty()) return usage_error("info needs a module (MODULE.gau)", "info");
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    if (!host.load(module, &error)) return error_exit(error);
+    host.install();
+    const ModuleLinkage& l = host.linkage();
+    const GaugeDescriptor& g = host.gauge();
+    std::printf("module %s\n", module.c_str());
+    std::printf("Linkage: module_id %s, module_init %s, module_deinit %s\n", hex(l.module_id).c_str(),
+                l.module_init ? "yes" : "none", l.module_deinit ? "yes" : "none");
+    std::printf("gauge \"%s\": descriptor version %u, size %u, picture %d x %d, gauge callback %s, %zu elements\n",
+                g.name ? g.name : "", g.version, g.size, host.plan().width, host.plan().height,
+                g.gauge_callback ? "yes" : "none", host.chain().size());
+    std::printf("\nelements:\n%5s  %-11s  %-7s  %-9s  %-9s  %-8s  %-40s  %s\n", "index", "kind", "bitmap", "position",
+                "offset", "flags", "variables", "callbacks");
+    for (size_t i = 0; i < host.chain().size(); ++i) describe_element(host, i);
+    std::printf("\nmouse areas:\n");
+    for (const MouseArea* list : host.mouse_lists()) {
+        std::printf("  list at %p (%s)\n", static_cast<const void*>(list),
+                    list == g.mouse_areas ? "from the descriptor" : "attached by standard routine 2");
+        const int n = mouse_list_length(list);
+        for (int k = 0; k < n; ++k) {
+            const MouseArea& m = list[k];
+            std::printf("  %3d  kind %u  box %d,%d %dx%d  cursor %d  help %s  events %s  handler %s\n", k, m.kind,
+                        m.box.x, m.box.y, m.box.width, m.box.height, m.cursor, hex(m.help_id).c_str(),
+                        hex(m.event_flags).c_str(), m.handler ? "yes" : "none");
+        }
+    }
+    if (host.mouse_lists().empty()) std::printf("  none\n");
+    std::printf("\nbitmap resources:\n");
+    for (const BitmapResource& r : host.bitmap_resources())
+        std::printf("  %-7s %5d x %-5d %2d-bit  %8u bytes\n", hex(r.id).c_str(), r.width, r.height, r.bits, r.bytes);
+    host.uninstall();
+    return report_module_faults(host);
+}
+

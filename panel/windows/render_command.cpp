@@ -1,0 +1,256 @@
+// render_command.cpp - panel render: runs a module through a flight and
+// writes its frames as PNG files, a video, or both.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panel/core/flight.h"
+#include "panel/core/output_files.h"
+#include "panel/core/progress.h"
+#include "panel/core/render_queue.h"
+#include "panel/core/var_names.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/commands.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/module_host.h"
+#include "panel/windows/video_pipe.h"
+
+namespace {
+
+const char kRenderHelp[] =
+    "usage: panel render MODULE.gau --flight FILE --out DIR [options]\n"
+    "       panel render MODULE.gau --flight FILE --video FILE.mp4|- [options]\n"
+    "\n"
+    "Runs the module one frame per flight row and writes DIR/frame-NNNNN.png\n"
+    "(NNNNN the frame number, from 0 for the first row) and DIR/events.log,\n"
+    "the events the module sent. Files appear only when the run succeeds.\n"
+    "\n"
+    "  --flight FILE          flight file: CSV, a header of variable names\n"
+    "                         (pitch, gps_distance, ...) or tokens (0x4E), one row\n"
+    "                         a frame, '#' comment lines, empty cells keep the value\n"
+    "  --out DIR              folder for the frames (made if missing)\n"
+    "  --frames A-B           write only frames A to B (the module still runs from 0)\n"
+    "  --every N              write every Nth frame of that range\n"
+    "  --click FRAME:X,Y[:right]\n"
+    "                         click gauge point (X, Y) before FRAME runs, left\n"
+    "                         button unless :right; may be given many times\n"
+    "  --scene                draw the outside view (sky and ground at the true\n"
+    "                         horizon, 23 px per degree about (512, 196)) behind\n"
+    "                         the gauge\n"
+    "  --threads N            drawing threads (default: all cores)\n"
+    "  --video FILE.mp4       also stream the written frames, in order, to\n"
+    "                         ffmpeg.exe (found on PATH), which makes FILE.mp4\n"
+    "                         (H.264); --out is then optional (no PNGs without it)\n"
+    "  --video -              write the frames as raw video to standard output\n"
+    "                         instead (messages go to stderr), for a pipe into\n"
+    "                         ffmpeg reading: -f rawvideo -pix_fmt bgr0 -s WxH\n"
+    "                         -r FPS -i -   (W x H: the picture size panel info\n"
+    "                         shows; the exact command is printed on stderr)\n"
+    "  --fps N                frames per second of the video (default 18, the\n"
+    "                         sample flights' rate; with --every K, 18/K keeps\n"
+    "                         real time)\n"
+    "\n"
+    "Under Wine, where a Windows program cannot pipe into a Linux one, use\n"
+    "  wine panel.exe render ... --video - | ffmpeg -f rawvideo ... out.mp4\n";
+
+struct RenderArgs {
+    std::string module, flight, out;
+    std::string video;  // "" none, "-" standard output, else the video file
+    int first = 0, last = -1, every = 1, threads = 0, fps = kDefaultVideoFps;
+    bool scene = false;
+    std::vector<Click> clicks;
+};
+
+int run_render(const RenderArgs& a) {
+    const bool video_to_file = !a.video.empty() && a.video != "-";
+    std::string ffmpeg;
+    if (video_to_file && (ffmpeg = find_on_path("ffmpeg.exe")).empty())
+        return error_exit(
+            "ffmpeg.exe not found on PATH; under Wine, pipe with --video - into ffmpeg: wine panel.exe render ... "
+            "--video - | ffmpeg -f rawvideo -pix_fmt bgr0 -s WxH -r FPS -i - OUT.mp4 (panel render --help tells more)");
+    std::string text, error;
+    if (!read_text(a.flight, &text, &error)) return error_exit(error);
+    Flight flight;
+    if (!parse_flight(text, a.flight, &flight, &error)) return error_exit(error);
+    if (flight.rows == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
+    const int last = a.last < 0 ? flight.rows - 1 : a.last;
+    if (a.first >= flight.rows || last >= flight.rows)
+        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight has " +
+                          std::to_string(flight.rows) + " rows (frames 0 to " + std::to_string(flight.rows - 1) + ")");
+    if (!a.out.empty() && !prepare_output_dir(a.out, &error)) return error_exit(error);
+    const std::string video_dir = video_to_file ? std::filesystem::path(a.video).parent_path().string() : "";
+    if (!video_dir.empty() && !prepare_output_dir(video_dir, &error)) return error_exit(error);
+
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    if (!host.load(a.module, &error)) return error_exit(error);
+    host.install();
+
+    const VideoFormat format{host.plan().width, host.plan().height, a.fps};
+    VideoPipe video;
+    if (a.video == "-") {
+        video.start_stdout(format);
+        std::fprintf(stderr, "panel: raw video on standard output; read it with: ffmpeg %s %s OUT.mp4\n",
+                     ffmpeg_input_options(format).c_str(), ffmpeg_output_options(format).c_str());
+    } else if (video_to_file && !video.start_ffmpeg(ffmpeg, a.video, format, &error)) {
+        host.uninstall();
+        return error_exit(error);
+    }
+
+    std::vector<Click> clicks = a.clicks;
+    std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
+    for (const Click& c : clicks)
+        if (c.frame > last)
+            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
+                         c.text.c_str(), c.frame, last);
+
+    OutputBatch batch;
+    std::mutex failure_mutex;
+    std::string write_failure;
+    const std::filesystem::path out_dir(a.out);
+    int to_write = 0;
+    for (int f = a.first; f <= last; f += a.every) ++to_write;
+    Progress progress("rendering", to_write);
+    {
+        const int threads = a.threads > 0 ? a.threads : std::max(1u, std::thread::hardware_concurrency());
+        RenderQueue queue(host.plan(), RenderOptions{a.scene}, threads,
+                          [&](const FrameSnapshot& s, const Picture& picture) {
+                              std::string why, video_why;
+                              const bool png_ok =
+                                  a.out.empty() || batch.add_png((out_dir / frame_name(s.frame)).string(), picture, &why);
+                              // Always handed over: the video counts off every frame in order.
+                              const bool video_ok =
+                                  !video.active() || video.write((s.frame - a.first) / a.every, picture, &video_why);
+                              if (!png_ok || !video_ok) {
+                                  std::lock_guard<std::mutex> lock(failure_mutex);
+                                  if (write_failure.empty()) write_failure = png_ok ? video_why : why;
+                              }
+                              progress.step();
+                          });
+        FlightState state(flight);
+        size_t next_click = 0;
+        for (int frame = 0; frame <= last; ++frame) {
+            state.apply_row(frame);
+            for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
+                const Click& c = clicks[next_click];
+                std::string what;
+                if (!host.click(c.x, c.y, c.right, &what))
+                    std::fprintf(stderr, "panel: warning: --click %s: %s\n", c.text.c_str(), what.c_str());
+            }
+            FrameSnapshot snapshot;
+            host.run_frame(frame, &state, &snapshot);
+            if (frame >= a.first && (frame - a.first) % a.every == 0) queue.push(std::move(snapshot));
+            {
+                std::lock_guard<std::mutex> lock(failure_mutex);
+                if (!write_failure.empty()) break;
+            }
+        }
+        queue.finish();
+    }
+    progress.done();
+    host.uninstall();
+    if (!write_failure.empty()) {
+        // A stopped ffmpeg says more (its exit code) than the pipe that broke.
+        if (video.active() && !video.finish(&error)) return error_exit(error);
+        return error_exit(write_failure);
+    }
+
+    std::string log;
+    for (const std::string& e : host.events()) log += e + "\n";
+    if (!a.out.empty() && !batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
+    if (const int code = report_module_faults(host)) {
+        std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
+        return code;
+    }
+    if (video.active() && !video.finish(&error)) return error_exit(error);
+    if (!batch.commit(&error)) return error_exit(error);
+    if (!video.commit(&error)) return error_exit(error);
+    const int written = to_write;
+
+    // With the video on standard output, nothing else may go there.
+    FILE* report = a.video == "-" ? stderr : stdout;
+    if (!a.out.empty())
+        std::fprintf(report, "wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written,
+                     written == 1 ? "" : "s", a.out.c_str(), frame_name(a.first).c_str(),
+                     frame_name(a.first + (to_write - 1) * a.every).c_str(), host.events().size(),
+                     host.events().size() == 1 ? "" : "s");
+    if (!a.video.empty())
+        std::fprintf(report, "wrote %d frame%s at %d fps to %s\n", written, written == 1 ? "" : "s", a.fps,
+                     video_to_file ? a.video.c_str() : "standard output");
+    if (a.out.empty() && !host.events().empty())
+        std::fprintf(stderr, "panel: note: the module sent %zu event%s; --out DIR keeps them in events.log\n",
+                     host.events().size(), host.events().size() == 1 ? "" : "s");
+    if (!host.unknown_tokens().empty()) {
+        std::string names;
+        for (uint32_t t : host.unknown_tokens()) {
+            const char* n = name_of_token(t);
+            names += " " + (n ? std::string(n) + " (" + hex(t) + ")" : hex(t));
+        }
+        std::fprintf(stderr, "panel: note: the module read variables the flight does not give, read as 0:%s\n",
+                     names.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int command_render(const std::vector<std::string>& args) {
+    RenderArgs a;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        if (is_help(k)) {
+            std::fputs(kRenderHelp, stdout);
+            return 0;
+        }
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (k == "--flight") {
+            if (!value(&a.flight)) return usage_error("--flight needs a file", "render");
+        } else if (k == "--out") {
+            if (!value(&a.out)) return usage_error("--out needs a folder", "render");
+        } else if (k == "--every") {
+            if (!value(&v) || !parse_int(v, &a.every) || a.every < 1)
+                return usage_error("--every needs a whole number of 1 or more", "render");
+        } else if (k == "--threads") {
+            if (!value(&v) || !parse_int(v, &a.threads) || a.threads < 1)
+                return usage_error("--threads needs a whole number of 1 or more", "render");
+        } else if (k == "--frames") {
+            const size_t dash = value(&v) ? v.find('-') : std::string::npos;
+            if (dash == std::string::npos || !parse_int(v.substr(0, dash), &a.first) ||
+                !parse_int(v.substr(dash + 1), &a.last) || a.first < 0 || a.last < a.first)
+                return usage_error("--frames needs A-B with 0 <= A <= B", "render");
+        } else if (k == "--click") {
+            Click c;
+            if (!value(&v) || !parse_click(v, &c))
+                return usage_error("--click needs FRAME:X,Y or FRAME:X,Y:right (got '" + v + "')", "render");
+            a.clicks.push_back(c);
+        } else if (k == "--video") {
+            if (!value(&a.video) || a.video.empty() || (a.video[0] == '-' && a.video != "-"))
+                return usage_error("--video needs a file (FILE.mp4) or - for standard output", "render");
+        } else if (k == "--fps") {
+            if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
+                return usage_error("--fps needs a whole number from 1 to 1000", "render");
+        } else if (k == "--scene") {
+            a.scene = true;
+        } else if (!k.empty() && k[0] == '-') {
+            return usage_error("unknown option " + k, "render");
+        } else if (a.module.empty()) {
+            a.module = k;
+        } else {
+            return usage_error("unexpected argument " + k, "render");
+        }
+    }
+    if (a.module.empty()) return usage_error("render needs a module (MODULE.gau)", "render");
+    if (a.flight.empty()) return usage_error("render needs --flight FILE", "render");
+    if (a.out.empty() && a.video.empty()) return usage_error("render needs --out DIR or --video FILE", "render");
+    return run_render(a);
+}
+
