@@ -43,8 +43,3 @@ bool walk_chain(const GaugeDescriptor& gauge, std::vector<Element*>* chain, std:
     }
     return true;
 }
-
-const char* kind_name(uint32_t kind) {
-    static const char* const kNames[] = {"StaticImage", "Needle", "String", "Slider", "Icon", "MovingImage", "Sprite"};
-    return kind < 7 ? kNames[kind] : "unknown";
-}

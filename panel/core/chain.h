@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/element_kinds.h"
 #include "host/module.h"
 
 constexpr int kMaxElements = 4096;
@@ -25,4 +26,3 @@ using ReadableTest = std::function<bool(const void* address, size_t bytes)>;
 bool walk_chain(const GaugeDescriptor& gauge, std::vector<Element*>* chain, std::string* problem,
                 const ReadableTest& readable = nullptr);
 
-const char* kind_name(uint32_t kind);
