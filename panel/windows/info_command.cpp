@@ -34,61 +34,34 @@ std::string slot_text(const char* axis, const HostVar& slot) {
 }
 
 void describe_element(const ModuleHost& host, size_t i) {
-    Element* e = host.chain()[i];
-    const bool newer = host.newer_layout();
+    const ElementView v = host.view(i);
+    const KindFields& k = v.kind();
+    Element* e = v.element();
     std::string vars, callbacks;
     auto cb = [&](const void* p, const char* name) {
         if (p) callbacks += std::string(callbacks.empty() ? "" : ",") + name;
     };
-    switch (e->kind) {
-        case Needle: {
-            auto* n = element_as<NeedleElement610>(e);
-            vars = slot_text("", n->var);
-            cb(reinterpret_cast<const void*>(n->var_callback), "var");
-            if (newer) cb(reinterpret_cast<const void*>(element_as<NeedleElement>(e)->callback), "value");
-            vars += "rate " + std::to_string(n->rate_limit) + " calib " + std::to_string(n->calibration_count);
-            break;
-        }
-        case String: {
-            auto* s = element_as<StringElement610>(e);
-            for (const HostVar& v : s->vars) vars += slot_text("", v);
-            const TextStyle& t = host.text_style(i);
-            vars += "box " + std::to_string(t.box_width) + "x" + std::to_string(t.box_height) + " \"" + t.font_name +
-                    "\" " + std::to_string(t.weight) + " cap " + std::to_string(t.capacity);
-            cb(reinterpret_cast<const void*>(s->string_callback), "string");
-            if (newer) cb(reinterpret_cast<const void*>(element_as<StringElement>(e)->callback), "text");
-            break;
-        }
-        case Slider: {
-            auto* s = element_as<SliderElement>(e);
-            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + "scale " + number(s->x_scale) + "," +
-                   number(s->y_scale);
-            cb(reinterpret_cast<const void*>(s->y_callback), "y");
-            break;
-        }
-        case Icon:
-            vars = slot_text("", element_as<IconElement>(e)->var);
-            break;
-        case MovingImage: {
-            auto* m = element_as<MovingImageElement>(e);
-            vars = slot_text("x:", m->x_var) + slot_text("y:", m->y_var) + "y range " + number(m->y_range.first) +
-                   ".." + number(m->y_range.last);
-            cb(reinterpret_cast<const void*>(m->y_callback), "y");
-            break;
-        }
-        case Sprite: {
-            auto* s = element_as<SpriteElement>(e);
-            vars = slot_text("x:", s->x_var) + slot_text("y:", s->y_var) + slot_text("angle:", s->angle_var) +
-                   "scale " + number(s->x_scale) + "," + number(s->y_scale) + "," + number(s->angle_scale);
-            cb(reinterpret_cast<const void*>(s->x_callback), "x");
-            cb(reinterpret_cast<const void*>(s->y_callback), "y");
-            cb(reinterpret_cast<const void*>(s->angle_callback), "angle");
-            break;
-        }
-        default:
-            break;
+    for (int s = 0; s < v.slot_count(); ++s) {
+        const std::string axis = *k.slots[s].axis_name ? std::string(k.slots[s].axis_name) + ":" : "";
+        vars += slot_text(axis.c_str(), v.slot(s));
+        cb(reinterpret_cast<const void*>(v.var_callback(s)), "var");
     }
-    const std::string bitmap = e->kind == String ? "-" : hex(e->bitmap_id);
+    if (v.has_text()) cb(reinterpret_cast<const void*>(v.string_callback()), "string");
+    for (int c = 0; c < v.value_callback_count(); ++c)
+        cb(reinterpret_cast<const void*>(v.value_callback(c)), k.value_callbacks[c].name);
+    if (v.has_calibration())
+        vars += "rate " + std::to_string(v.rate_limit()) + " calib " + std::to_string(v.calibration_count());
+    if (v.has_text()) {
+        const TextStyle& t = host.text_style(i);
+        vars += "box " + std::to_string(t.box_width) + "x" + std::to_string(t.box_height) + " \"" + t.font_name +
+                "\" " + std::to_string(t.weight) + " cap " + std::to_string(t.capacity);
+    }
+    if (k.x_scale) {
+        vars += "scale " + number(v.x_scale()) + "," + number(v.y_scale());
+        if (k.angle_scale) vars += "," + number(v.angle_scale());
+    }
+    if (v.has_y_range()) vars += "y range " + number(v.y_range().first) + ".." + number(v.y_range().last);
+    const std::string bitmap = k.has_picture ? hex(e->bitmap_id) : "-";
     std::printf("%5zu  %-11s  %-7s  %4d,%-4d  %4d,%-4d  %08X  %-40s  %s\n", i, kind_name(e->kind), bitmap.c_str(),
                 e->position.x, e->position.y, e->offset.x, e->offset.y, e->image_flags, vars.c_str(),
                 callbacks.empty() ? "-" : callbacks.c_str());

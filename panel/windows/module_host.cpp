@@ -1,4 +1,5 @@
-// module_host.cpp - loading a gauge module, its service table, and one frame's run.
+// module_host.cpp - loading a gauge module, its service table, its pictures
+// and texts, and one frame's snapshot.
 #include "panel/windows/module_host.h"
 
 #include <windows.h>
@@ -26,10 +27,6 @@ ModuleHost* g_host = nullptr;
 HostServices g_services{};
 
 constexpr uint32_t kEventSetSelectedAirspeed = 0x101F5;
-constexpr int kTextGuardBytes = 16;
-constexpr char kTextGuard = static_cast<char>(0xA5);
-constexpr int kMaxTextCapacity = 4096;
-constexpr int kMaxCalibrationPoints = 256;
 
 std::string hex(uint32_t v) {
     char buffer[16];
@@ -39,17 +36,21 @@ std::string hex(uint32_t v) {
 
 template <int Number>
 void GAUGE_CALL element_list_service(Element* first) {
-    g_host->service_element_list(Number, first, 0);
+    g_host->driver().service_element_list(Number, first, 0);
 }
 template <int Number>
 void GAUGE_CALL element_list_service_value(Element* first, uint32_t value) {
-    g_host->service_element_list(Number, first, value);
+    g_host->driver().service_element_list(Number, first, value);
 }
 void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
-    g_host->service_mouse_prepare(list, gauge, record_plus_4);
+    g_host->driver().service_mouse_prepare(list, gauge, record_plus_4);
 }
-void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) { g_host->service_mouse_attach(list, gauge); }
-void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) { g_host->service_mouse_detach(list, gauge); }
+void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) {
+    g_host->driver().service_mouse_attach(list, gauge);
+}
+void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
+    g_host->driver().service_mouse_detach(list, gauge);
+}
 void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
     g_host->service_trigger_key_event(event_id, parameter);
 }
@@ -119,19 +120,6 @@ std::string windows_error_text(DWORD code) {
     const size_t insert = said.find("%1");
     if (insert != std::string::npos) said.replace(insert, 2, "the file");
     return "Windows error " + std::to_string(code) + ": " + said;
-}
-
-// The bytes of an element record of `kind` in the newer or the older layout.
-size_t record_bytes(uint32_t kind, bool newer) {
-    switch (kind) {
-        case Needle: return newer ? sizeof(NeedleElement) : sizeof(NeedleElement610);
-        case String: return newer ? sizeof(StringElement) : sizeof(StringElement610);
-        case Slider: return sizeof(SliderElement);
-        case Icon: return sizeof(IconElement);
-        case MovingImage: return sizeof(MovingImageElement);
-        case Sprite: return sizeof(SpriteElement);
-        default: return newer ? sizeof(StaticImageElement) : sizeof(StaticImageElement610);
-    }
 }
 
 BOOL CALLBACK collect_bitmap(HMODULE, LPCSTR, LPSTR name, LONG_PTR context) {
@@ -206,14 +194,6 @@ bool ModuleHost::load(const std::string& path, std::string* error) {
         *error = path + ": the gauge descriptor lies outside the module";
         return false;
     }
-    if (!walk_chain(*gauge_, &chain_, &why, [this](const void* p, size_t bytes) { return in_image(p, bytes); })) {
-        *error = path + ": " + why;
-        return false;
-    }
-    if (newer_layout() && gauge_->mouse_areas && !in_image(gauge_->mouse_areas, sizeof(MouseArea))) {
-        *error = path + ": the gauge's mouse-area list lies outside the module";
-        return false;
-    }
     if (!build_plan(error)) return false;
 
     fill_services();
@@ -248,108 +228,79 @@ bool ModuleHost::load_picture(uint32_t id, const Picture** out, std::string* why
     return true;
 }
 
+bool ModuleHost::load_pictures(size_t i, const ElementView& v, std::string* problem) {
+    const Element* e = v.element();
+    const std::string where = "element " + std::to_string(i) + " (" + kind_name(e->kind) + ")";
+    ElementPlan p;
+    std::string why;
+    if (v.kind().has_picture && !load_picture(e->bitmap_id, &p.picture, &why)) {
+        *problem = where + ": " + why;
+        return false;
+    }
+    if (v.kind().has_mask && !load_picture(e->bitmap_id + 1, &p.mask, &why)) {
+        *problem = where + ": its mask: " + why;
+        return false;
+    }
+    plan_.elements.push_back(p);
+    return true;
+}
+
 bool ModuleHost::build_plan(std::string* error) {
     plan_ = GaugePlan{};
-    text_styles_.assign(chain_.size(), TextStyle{});
-    text_buffers_.assign(chain_.size(), {});
-    needle_shown_.assign(chain_.size(), 0.0);
-    needle_started_.assign(chain_.size(), false);
-    for (size_t i = 0; i < chain_.size(); ++i) {
-        Element* e = chain_[i];
-        const std::string where = path_ + ": element " + std::to_string(i) + " (" + kind_name(e->kind) + ")";
-        if (e->kind > Sprite) {
-            *error = path_ + ": element " + std::to_string(i) + " has unknown kind " + std::to_string(e->kind);
-            return false;
-        }
-        if (!in_image(e, record_bytes(e->kind, newer_layout()))) {
-            *error = where + ": its record runs past the end of the module";
-            return false;
-        }
-        ElementPlan p;
+    std::string why;
+    const auto readable = [this](const void* p, size_t bytes) { return in_image(p, bytes); };
+    const auto pictures = [this](size_t i, const ElementView& v, std::string* problem) {
+        return load_pictures(i, v, problem);
+    };
+    if (!driver_.attach(*linkage_, &why, readable, pictures)) {
+        *error = path_ + ": " + why;
+        return false;
+    }
+    const size_t count = driver_.size();
+    text_styles_.assign(count, TextStyle{});
+    needle_shown_.assign(count, 0.0);
+    needle_started_.assign(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        const ElementView v = driver_.view(i);
+        const Element* e = v.element();
+        ElementPlan& p = plan_.elements[i];
         p.kind = e->kind;
         p.position = IntPoint{e->position.x, e->position.y};
         p.offset = IntPoint{e->offset.x, e->offset.y};
-        std::string why;
-        if (e->kind != String && !load_picture(e->bitmap_id, &p.picture, &why)) {
-            *error = where + ": " + why;
-            return false;
+        p.x_scale = v.x_scale();
+        p.y_scale = v.y_scale();
+        p.angle_scale = v.angle_scale();
+        p.x_first = v.x_range().first;
+        p.x_last = v.x_range().last;
+        p.y_first = v.y_range().first;
+        p.y_last = v.y_range().last;
+        p.texture_x = v.texture_scale().x;
+        p.texture_y = v.texture_scale().y;
+        p.rate_limit = v.rate_limit();
+        NeedleCalibrationPoint* calibration = v.calibration();
+        if (calibration && v.calibration_count() > 0) {
+            std::vector<IntPoint> points;
+            for (int k = 0; k < v.calibration_count(); ++k) points.push_back(IntPoint{calibration[k].x, calibration[k].y});
+            const std::vector<double> angles = directions_from(p.position, points);
+            for (int k = 0; k < v.calibration_count(); ++k) {
+                calibration[k].angle = angles[k];  // the host's field
+                p.calibration.push_back(NeedleStep{calibration[k].value, angles[k]});
+            }
         }
-        if ((e->kind == MovingImage || e->kind == Sprite) && !load_picture(e->bitmap_id + 1, &p.mask, &why)) {
-            *error = where + ": its mask: " + why;
-            return false;
+        if (v.has_text()) {
+            const StringElement610& s = v.text_fields();
+            TextStyle& t = text_styles_[i];
+            t.font_name.assign(s.font_name, strnlen(s.font_name, sizeof s.font_name));
+            t.weight = s.font_weight;
+            t.charset = s.font_charset;
+            t.format = s.text_format;
+            t.box_width = std::clamp(s.box.width, 0, 4096);
+            t.box_height = std::clamp(s.box.height, 0, 4096);
+            t.capacity = s.text_capacity;
+            p.box_width = t.box_width;
+            p.box_height = t.box_height;
+            p.text_colour = from_record_colour(s.fore_colour);
         }
-        switch (e->kind) {
-            case Needle: {
-                auto* n = element_as<NeedleElement610>(e);
-                if (n->calibration_count < 0 || n->calibration_count > kMaxCalibrationPoints) {
-                    *error = where + ": calibration count " + std::to_string(n->calibration_count) + " out of range";
-                    return false;
-                }
-                if (n->calibration && n->calibration_count > 0 &&
-                    !in_image(n->calibration, sizeof(NeedleCalibrationPoint) * n->calibration_count)) {
-                    *error = where + ": its calibration table lies outside the module";
-                    return false;
-                }
-                if (n->calibration && n->calibration_count > 0) {
-                    std::vector<IntPoint> points;
-                    for (int k = 0; k < n->calibration_count; ++k)
-                        points.push_back(IntPoint{n->calibration[k].x, n->calibration[k].y});
-                    const std::vector<double> angles = directions_from(p.position, points);
-                    for (int k = 0; k < n->calibration_count; ++k) {
-                        n->calibration[k].angle = angles[k];  // the host's field
-                        p.calibration.push_back(NeedleStep{n->calibration[k].value, angles[k]});
-                    }
-                }
-                p.rate_limit = n->rate_limit;
-                break;
-            }
-            case Slider: {
-                auto* s = element_as<SliderElement>(e);
-                p.x_scale = s->x_scale;
-                p.y_scale = s->y_scale;
-                break;
-            }
-            case MovingImage: {
-                auto* m = element_as<MovingImageElement>(e);
-                p.x_first = m->x_range.first;
-                p.x_last = m->x_range.last;
-                p.y_first = m->y_range.first;
-                p.y_last = m->y_range.last;
-                break;
-            }
-            case Sprite: {
-                auto* s = element_as<SpriteElement>(e);
-                p.x_scale = s->x_scale;
-                p.y_scale = s->y_scale;
-                p.angle_scale = s->angle_scale;
-                p.texture_x = s->texture_scale.x;
-                p.texture_y = s->texture_scale.y;
-                break;
-            }
-            case String: {
-                auto* s = element_as<StringElement610>(e);
-                if (s->text_capacity < 0 || s->text_capacity > kMaxTextCapacity) {
-                    *error = where + ": text capacity " + std::to_string(s->text_capacity) + " out of range";
-                    return false;
-                }
-                TextStyle& t = text_styles_[i];
-                t.font_name.assign(s->font_name, strnlen(s->font_name, sizeof s->font_name));
-                t.weight = s->font_weight;
-                t.charset = s->font_charset;
-                t.format = s->text_format;
-                t.box_width = std::clamp(s->box.width, 0, 4096);
-                t.box_height = std::clamp(s->box.height, 0, 4096);
-                t.capacity = s->text_capacity;
-                p.box_width = t.box_width;
-                p.box_height = t.box_height;
-                p.text_colour = from_record_colour(s->fore_colour);
-                text_buffers_[i].assign(static_cast<size_t>(s->text_capacity) + 1 + kTextGuardBytes, '\0');
-                break;
-            }
-            default:
-                break;
-        }
-        plan_.elements.push_back(p);
     }
     const ElementPlan& first = plan_.elements[0];
     if (!first.picture) {
@@ -365,83 +316,21 @@ bool ModuleHost::build_plan(std::string* error) {
     }
     plan_.width = static_cast<int>(width);
     plan_.height = static_cast<int>(height);
-    picture_record_ = HostPictureRecord{chain_[0]->bitmap_id, first.picture->width, first.picture->height, 0};
+    driver_.set_picture_size(first.picture->width, first.picture->height);
     index_plan(&plan_);  // so that drawing skips what is see-through
     return true;
 }
 
-void ModuleHost::fault(const std::string& what) {
-    const std::string text = frame_ >= 0 ? "frame " + std::to_string(frame_) + ": " + what : what;
-    if (std::find(faults_.begin(), faults_.end(), text) == faults_.end() && faults_.size() < 100) faults_.push_back(text);
-}
+void ModuleHost::install() { driver_.install(); }
 
-void ModuleHost::call_routine(int number, uint32_t value) {
-    const StandardRoutines& r = gauge_->routines;
-    service_calls_.clear();
-    switch (number) {
-        case 1: if (r.routine1) r.routine1(); break;
-        case 2: if (r.routine2) r.routine2(value); break;
-        case 3: if (r.routine3) r.routine3(); break;
-        case 4: if (r.routine4) r.routine4(); break;
-        case 5: if (r.routine5) r.routine5(value); break;
-        case 6: if (r.routine6) r.routine6(); break;
-        case 7: if (r.routine7) r.routine7(); break;
-        default: break;
-    }
-    const std::string name = "standard routine " + std::to_string(number);
-    int calls = 0;
-    for (const ServiceCall& c : service_calls_) {
-        if (c.number != number) {
-            fault(name + " called ElementListService" + std::to_string(c.number));
-            continue;
-        }
-        ++calls;
-        if (c.first != chain_[0]) fault(name + " passed an element other than the gauge's first element");
-        if ((number == 2 || number == 5) && c.value != value)
-            fault(name + " passed the value " + std::to_string(c.value) + " instead of " + std::to_string(value));
-    }
-    if (calls != 1) fault(name + " called its service " + std::to_string(calls) + " times instead of once");
-}
-
-void ModuleHost::install() {
-    if (linkage_->module_init) linkage_->module_init();
-    call_routine(1, 0);
-    call_routine(2, 0);
-    call_routine(3, 0);
-    call_routine(4, 0);
-    installed_ = true;
-}
-
-void ModuleHost::uninstall() {
-    if (!installed_) return;
-    call_routine(6, 0);
-    call_routine(7, 0);
-    if (!attached_lists_.empty()) fault("a mouse-area list is still attached after standard routine 7");
-    if (linkage_->module_deinit) linkage_->module_deinit();
-    installed_ = false;
-}
-
-std::vector<const MouseArea*> ModuleHost::mouse_lists() const {
-    std::vector<const MouseArea*> lists;
-    if (newer_layout() && gauge_->mouse_areas) lists.push_back(gauge_->mouse_areas);
-    for (const MouseArea* a : attached_lists_) lists.push_back(a);
-    return lists;
-}
+void ModuleHost::uninstall() { driver_.uninstall(); }
 
 bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
-    const uint32_t button = right_button ? kMouseRightSingle : kMouseLeftSingle;
-    for (const MouseArea* list : mouse_lists()) {
-        std::string problem;
-        const MouseArea* target = find_mouse_target(list, x, y, button, &problem);
-        if (!problem.empty()) fault(problem);
-        if (!target) continue;
-        struct {
-            int32_t x, y;
-        } point{x, y};
-        target->handler(&point, button);
-        *what = "area " + std::to_string(target - list) + " (" + std::to_string(target->box.x) + ", " +
-                std::to_string(target->box.y) + ", " + std::to_string(target->box.width) + " x " +
-                std::to_string(target->box.height) + ")";
+    const GaugeDriver::Click c = driver_.click(x, y, right_button);
+    if (c.area) {
+        const MouseBox& box = c.area->box;
+        *what = "area " + std::to_string(c.index) + " (" + std::to_string(box.x) + ", " + std::to_string(box.y) +
+                ", " + std::to_string(box.width) + " x " + std::to_string(box.height) + ")";
         return true;
     }
     *what = "no mouse area takes a " + std::string(right_button ? "right" : "left") + " click at (" +
@@ -449,170 +338,37 @@ bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
     return false;
 }
 
-void ModuleHost::refresh_slots(Element* e) {
-    auto refresh = [this](HostVar& slot) {
-        if (slot.token != 0) service_lookup_var(&slot);
-    };
-    switch (e->kind) {
-        case Needle: refresh(element_as<NeedleElement610>(e)->var); break;
-        case String:
-            for (HostVar& slot : element_as<StringElement610>(e)->vars) refresh(slot);
-            break;
-        case Slider:
-            refresh(element_as<SliderElement>(e)->x_var);
-            refresh(element_as<SliderElement>(e)->y_var);
-            break;
-        case Icon: refresh(element_as<IconElement>(e)->var); break;
-        case MovingImage:
-            refresh(element_as<MovingImageElement>(e)->x_var);
-            refresh(element_as<MovingImageElement>(e)->y_var);
-            break;
-        case Sprite:
-            refresh(element_as<SpriteElement>(e)->x_var);
-            refresh(element_as<SpriteElement>(e)->y_var);
-            refresh(element_as<SpriteElement>(e)->angle_var);
-            break;
-        default:
-            break;
-    }
-}
-
-double ModuleHost::axis_value(HostVar* slot, VariableCallback callback) {
-    return callback ? callback(slot) : slot->value;
-}
-
-void ModuleHost::update_element(size_t i, ElementFrame* out) {
-    Element* e = chain_[i];
-    const bool newer = newer_layout();
-    switch (e->kind) {
-        case Needle: {
-            auto* n = element_as<NeedleElement610>(e);
-            double v = axis_value(&n->var, n->var_callback);
-            if (newer && element_as<NeedleElement>(e)->callback) v = element_as<NeedleElement>(e)->callback(e);
-            const double target = plan_.elements[i].calibration.empty() ? v : calibrated_angle(plan_.elements[i].calibration, v);
-            needle_shown_[i] = needle_started_[i] ? rate_limited(needle_shown_[i], target, plan_.elements[i].rate_limit) : target;
-            needle_started_[i] = true;
-            out->value[0] = needle_shown_[i];
-            break;
-        }
-        case String: {
-            auto* s = element_as<StringElement610>(e);
-            std::vector<char>& buffer = text_buffers_[i];
-            const size_t capacity = buffer.size() - 1 - kTextGuardBytes;
-            std::fill(buffer.begin() + capacity + 1, buffer.end(), kTextGuard);
-            s->text = buffer.data();
-            if (s->string_callback) s->string_callback(s->vars[0].value);
-            if (newer && element_as<StringElement>(e)->callback) element_as<StringElement>(e)->callback(e);
-            for (size_t k = capacity + 1; k < buffer.size(); ++k) {
-                if (buffer[k] != kTextGuard) {
-                    fault("element " + std::to_string(i) + " wrote past the end of its text buffer");
-                    break;
-                }
-            }
-            buffer[capacity] = '\0';
-            out->text = texts_->render(text_styles_[i], std::string(buffer.data(), strnlen(buffer.data(), capacity)));
-            break;
-        }
-        case Slider: {
-            auto* s = element_as<SliderElement>(e);
-            out->value[0] = axis_value(&s->x_var, s->x_var_callback);
-            out->value[1] = axis_value(&s->y_var, s->y_var_callback);
-            if (newer && s->y_callback) out->value[1] = s->y_callback(e);
-            break;
-        }
-        case Icon: {
-            auto* c = element_as<IconElement>(e);
-            out->value[0] = axis_value(&c->var, c->var_callback);
-            break;
-        }
-        case MovingImage: {
-            auto* m = element_as<MovingImageElement>(e);
-            out->value[0] = axis_value(&m->x_var, m->x_var_callback);
-            out->value[1] = axis_value(&m->y_var, m->y_var_callback);
-            if (newer && m->y_callback) out->value[1] = m->y_callback(e);
-            break;
-        }
-        case Sprite: {
-            auto* s = element_as<SpriteElement>(e);
-            out->value[0] = axis_value(&s->x_var, s->x_var_callback);
-            out->value[1] = axis_value(&s->y_var, s->y_var_callback);
-            out->value[2] = axis_value(&s->angle_var, s->angle_var_callback);
-            if (newer && s->x_callback) out->value[0] = s->x_callback(e);
-            if (newer && s->y_callback) out->value[1] = s->y_callback(e);
-            if (newer && s->angle_callback) out->value[2] = s->angle_callback(e);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 void ModuleHost::run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) {
     flight_ = flight;
     frame_ = frame;
-    if (gauge_->gauge_callback) gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
+    snapshot_ = snapshot;
     snapshot->frame = frame;
-    snapshot->elements.assign(chain_.size(), ElementFrame{});
-    // Every slot holds its current value before any callback runs: a
-    // callback may read another element's slots.
-    for (Element* e : chain_) refresh_slots(e);
-    for (size_t i = 0; i < chain_.size(); ++i) update_element(i, &snapshot->elements[i]);
-    for (size_t i = 0; i < chain_.size(); ++i) snapshot->elements[i].visible = !(chain_[i]->image_flags & kHiddenFlag);
-    snapshot->pitch = flight->value(var_token::pitch);
-    snapshot->bank = flight->value(var_token::bank);
-    call_routine(5, static_cast<uint32_t>(frame));
+    snapshot->elements.assign(driver_.size(), ElementFrame{});
+    driver_.run_frame(frame);
+    snapshot_ = nullptr;
 }
 
-void ModuleHost::service_element_list(int number, Element* first, uint32_t value) {
-    service_calls_.push_back(ServiceCall{number, first, value});
-    if (number == 2 && first == chain_[0] && first->kind == StaticImage) {
-        // The host's record for the gauge picture, in the first word of the
-        // first element's host working area.
-        HostPictureRecord* record = &picture_record_;
-        std::memcpy(element_as<StaticImageElement610>(first)->host_area, &record, sizeof record);
+void ModuleHost::frame_drawn(int) {
+    for (size_t i = 0; i < driver_.size(); ++i) {
+        const ElementView v = driver_.view(i);
+        ElementFrame& out = snapshot_->elements[i];
+        for (int a = 0; a < v.axis_count(); ++a) out.value[a] = driver_.axis(i, a);
+        if (v.has_calibration()) {
+            // A needle turns through its calibration table, at most rate_limit degrees a frame.
+            const ElementPlan& p = plan_.elements[i];
+            const double target = p.calibration.empty() ? out.value[0] : calibrated_angle(p.calibration, out.value[0]);
+            needle_shown_[i] = needle_started_[i] ? rate_limited(needle_shown_[i], target, p.rate_limit) : target;
+            needle_started_[i] = true;
+            out.value[0] = needle_shown_[i];
+        }
+        if (v.has_text()) {
+            const char* text = driver_.text(i);
+            out.text = texts_->render(text_styles_[i], std::string(text, strnlen(text, driver_.text_capacity(i))));
+        }
+        out.visible = !driver_.hidden(i);
     }
-    if (number == 7 && !attached_lists_.empty())
-        fault("ElementListService7 came while a mouse-area list was still attached (MouseListDetach comes first)");
-}
-
-void ModuleHost::service_mouse_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
-    if (gauge != gauge_) fault("MouseListPrepare was given another descriptor than the gauge's");
-    if (!list) fault("MouseListPrepare was given no mouse-area list");
-    if (record_plus_4 != reinterpret_cast<char*>(&picture_record_) + 4)
-        fault("MouseListPrepare was not given the host picture record plus 4 bytes");
-    if (list && !in_image(list, sizeof(MouseArea))) {
-        fault("MouseListPrepare was given a mouse-area list outside the module");
-        return;
-    }
-    if (list && mouse_list_length(list) < 0) fault("mouse-area list has no end entry");
-}
-
-void ModuleHost::service_mouse_attach(MouseArea* list, GaugeDescriptor* gauge) {
-    if (gauge != gauge_) fault("MouseListAttach was given another descriptor than the gauge's");
-    if (!list) {
-        fault("MouseListAttach was given no mouse-area list");
-        return;
-    }
-    if (!in_image(list, sizeof(MouseArea))) {
-        fault("MouseListAttach was given a mouse-area list outside the module");
-        return;
-    }
-    if (mouse_list_length(list) < 0) {
-        fault("MouseListAttach was given a mouse-area list with no end entry");
-        return;
-    }
-    if (std::find(attached_lists_.begin(), attached_lists_.end(), list) == attached_lists_.end())
-        attached_lists_.push_back(list);
-}
-
-void ModuleHost::service_mouse_detach(MouseArea* list, GaugeDescriptor* gauge) {
-    if (gauge != gauge_) fault("MouseListDetach was given another descriptor than the gauge's");
-    auto it = std::find(attached_lists_.begin(), attached_lists_.end(), list);
-    if (it == attached_lists_.end()) {
-        fault("MouseListDetach was given a list that is not attached");
-        return;
-    }
-    attached_lists_.erase(it);
+    snapshot_->pitch = flight_->value(var_token::pitch);
+    snapshot_->bank = flight_->value(var_token::bank);
 }
 
 void ModuleHost::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
