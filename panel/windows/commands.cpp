@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"render", "render MODULE.gau --flight FILE --out DIR [options]", "write PNG frames (or a video)", command_render},
     {"info", "info MODULE.gau", "describe a module", command_info},
     {"sheet", "sheet OUT.png FRAME.png... [options]", "a contact sheet of frames", command_sheet},
+    {"import", "import TRACK.gpx|TRACK.igc --out FLIGHT.csv [options]", "a flight from a recorded track",
+     command_import},
 };
 
 std::string main_help() {

@@ -1,0 +1,145 @@
+// import_command.cpp - panel import: a recorded track (GPX or IGC) turned
+// into a flight file.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel/core/output_files.h"
+#include "panel/core/track.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/commands.h"
+#include "panel/windows/gpx_reader.h"
+
+namespace {
+
+const char kImportHelp[] =
+    "usage: panel import TRACK.gpx|TRACK.igc --out FLIGHT.csv [options]\n"
+    "\n"
+    "Turns a recorded track into a flight file at the frame rate: a GPX track\n"
+    "(versions 1.0 and 1.1: trkpt with ele and time, as GPS units and route\n"
+    "tools write them) or an IGC flight recorder file (B records; the date from\n"
+    "HFDTE). The position is smoothed and resampled; ground track and speed come\n"
+    "from the path, vertical speed from the smoothed altitude, bank from the turn\n"
+    "rate for a coordinated turn, pitch from the flight-path angle plus an angle\n"
+    "of attack, Mach from the true airspeed in the standard atmosphere, GPS\n"
+    "distance and bearing to a waypoint. The flight's comment header says how\n"
+    "each column was derived.\n"
+    "\n"
+    "  --out FLIGHT.csv       the flight file to write\n"
+    "  --wind DIR/KT          the wind (from DIR degrees true at KT knots): heading\n"
+    "                         and airspeed from the wind triangle; without it they\n"
+    "                         follow the ground track and ground speed\n"
+    "  --waypoint LAT,LON     the GPS waypoint, decimal degrees (default: the\n"
+    "                         track's last point)\n"
+    "  --elevation FT         ground elevation for the radio height (default: the\n"
+    "                         track's lowest point)\n"
+    "  --aoa DEG              angle of attack added to the flight-path angle for\n"
+    "                         the pitch (default 3)\n"
+    "  --smoothing S          width (sigma) of the smoothing in seconds (default 2;\n"
+    "                         never less than the track's typical point spacing)\n"
+    "  --fps N                frames per second (default 18, the panel's rate)\n"
+    "  --format gpx|igc       the track's format (default: from its content)\n";
+
+bool parse_number(const std::string& s, double* v) {
+    char* end = nullptr;
+    *v = std::strtod(s.c_str(), &end);
+    return !s.empty() && *end == '\0' && std::isfinite(*v);
+}
+
+// GPX starts with '<' (after a byte-order mark and white space); IGC with
+// its A record or any other record letter.
+std::string sniff_format(const std::string& bytes) {
+    size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+    if (i < bytes.size() && bytes[i] == '<') return "gpx";
+    if (i < bytes.size() && bytes[i] >= 'A' && bytes[i] <= 'Z') return "igc";
+    return "";
+}
+
+}  // namespace
+
+int command_import(const std::vector<std::string>& args) {
+    std::string track_path, out, format;
+    ImportOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        if (is_help(k)) {
+            std::fputs(kImportHelp, stdout);
+            return 0;
+        }
+        const bool has_value = i + 1 < args.size();
+        const std::string v = has_value ? args[i + 1] : "";
+        double number = 0;
+        if (k == "--out") {
+            if (!has_value) return usage_error("--out needs a file", "import");
+            out = args[++i];
+        } else if (k == "--wind") {
+            if (!has_value || !parse_wind(v, &o.wind_from_deg, &o.wind_speed_kt))
+                return usage_error("--wind needs DIR/KT, e.g. 270/15 (direction 0 to 360, speed below 500 kt)",
+                                   "import");
+            o.has_wind = true;
+            ++i;
+        } else if (k == "--waypoint") {
+            if (!has_value || !parse_position(v, &o.waypoint_latitude_deg, &o.waypoint_longitude_deg))
+                return usage_error("--waypoint needs LAT,LON in decimal degrees, e.g. 47.4581,8.5481", "import");
+            o.has_waypoint = true;
+            ++i;
+        } else if (k == "--elevation") {
+            if (!has_value || !parse_number(v, &o.elevation_ft) || std::fabs(o.elevation_ft) > 60000)
+                return usage_error("--elevation needs feet, -60000 to 60000", "import");
+            o.has_elevation = true;
+            ++i;
+        } else if (k == "--aoa") {
+            if (!has_value || !parse_number(v, &o.angle_of_attack_deg) || std::fabs(o.angle_of_attack_deg) > 30)
+                return usage_error("--aoa needs degrees, -30 to 30", "import");
+            ++i;
+        } else if (k == "--smoothing") {
+            if (!has_value || !parse_number(v, &number) || !(number >= 0.1 && number <= 600))
+                return usage_error("--smoothing needs seconds, 0.1 to 600", "import");
+            o.smoothing_s = number;
+            ++i;
+        } else if (k == "--fps") {
+            if (!has_value || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 1000)
+                return usage_error("--fps needs a whole number from 1 to 1000", "import");
+            ++i;
+        } else if (k == "--format") {
+            if (!has_value || (v != "gpx" && v != "igc")) return usage_error("--format needs gpx or igc", "import");
+            format = args[++i];
+        } else if (!k.empty() && k[0] == '-') {
+            return usage_error("unknown option " + k, "import");
+        } else if (track_path.empty()) {
+            track_path = k;
+        } else {
+            return usage_error("unexpected argument " + k, "import");
+        }
+    }
+    if (track_path.empty()) return usage_error("import needs a track (TRACK.gpx or TRACK.igc)", "import");
+    if (out.empty()) return usage_error("import needs --out FLIGHT.csv", "import");
+
+    std::string bytes, error;
+    if (!read_text(track_path, &bytes, &error)) return error_exit(error);
+    if (format.empty()) format = sniff_format(bytes);
+    if (format.empty())
+        return error_exit(track_path + ": neither a GPX (XML) nor an IGC file; --format gpx|igc says which");
+    Track track;
+    const bool read = format == "gpx" ? read_gpx(bytes, track_path, &track, &error)
+                                      : parse_igc(bytes, track_path, &track, &error);
+    if (!read || !check_track(&track, track_path, &error)) return error_exit(error);
+    for (const std::string& note : track.notes)
+        std::fprintf(stderr, "panel: note: %s: %s\n", track_path.c_str(), note.c_str());
+
+    std::ostringstream flight;
+    const long long rows = derive_flight(track, o, track_path, flight);
+    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
+    if (!parent.empty() && !prepare_output_dir(parent.string(), &error)) return error_exit(error);
+    OutputBatch batch;
+    if (!batch.add_text(out, flight.str(), &error) || !batch.commit(&error)) return error_exit(error);
+    const double seconds = static_cast<double>(rows - 1) / o.fps;
+    std::printf("wrote %s: %lld frames (%.0f s at %d fps) from %zu points of %s\n", out.c_str(), rows, seconds, o.fps,
+                track.points.size(), track.source.c_str());
+    return 0;
+}

@@ -1,0 +1,142 @@
+// round_trip_test.cpp - a sample flight of the flight generator flown back
+// as a recorded track: its positions logged once a second with a little
+// noise, imported again, must give back what the generator flew.
+//
+// The GPS leg is flown at 280 kt in a steady wind (200 at 35 kt above 3,000
+// ft) with turns of up to 25 degrees of bank and a descent at 1,500 ft a
+// minute, so every derived variable is exercised. Its positions come from
+// integrating the file's ground velocity by the trapezoid rule, as the
+// generator integrates them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flightgen/flight_table.h"
+#include "panel/core/track.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Deterministic noise, uniform in [-1, 1).
+struct Noise {
+    uint32_t state = 12345;
+    double next() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1 << 23) - 1.0;
+    }
+};
+
+struct Errors {
+    std::vector<double> values;
+    void add(double e) { values.push_back(std::fabs(e)); }
+    double quantile(double q) {
+        std::sort(values.begin(), values.end());
+        return values[static_cast<size_t>(q * (values.size() - 1))];
+    }
+};
+
+TEST(RoundTrip, TheGpsLegFlownBackAsATrack) {
+    FlightTable flight;
+    std::string error;
+    ASSERT_TRUE(read_flight_table(std::string(FLIGHTS_DIR) + "/gps-leg.csv", flight, error)) << error;
+    const size_t frames = flight.frames;
+    const double dt = 1.0 / 18;
+    const auto& speed = flight["ground_speed"];
+    const auto& track_rad = flight["ground_track"];
+
+    // Positions in feet east and north of the start.
+    std::vector<double> east(frames, 0.0), north(frames, 0.0);
+    for (size_t i = 1; i < frames; ++i) {
+        east[i] = east[i - 1] + dt / 2 * (speed[i - 1] * std::sin(track_rad[i - 1]) + speed[i] * std::sin(track_rad[i]));
+        north[i] = north[i - 1] + dt / 2 * (speed[i - 1] * std::cos(track_rad[i - 1]) + speed[i] * std::cos(track_rad[i]));
+    }
+    // Laid on the earth at the equator, where the flat ground of the
+    // generator maps onto latitude and longitude with no distortion that
+    // matters over the leg; logged once a second, positions within 1.5 m and
+    // altitudes within 1 m of the truth.
+    const double lat0 = 0, e2 = 6.69437999014e-3, sin2 = std::pow(std::sin(lat0 * kPi / 180), 2);
+    const double ft_per_deg_north = 6378137.0 * (1 - e2) / std::pow(1 - e2 * sin2, 1.5) * kPi / 180 / 0.3048;
+    const double ft_per_deg_east = 6378137.0 / std::sqrt(1 - e2 * sin2) * std::cos(lat0 * kPi / 180) * kPi / 180 / 0.3048;
+    auto latitude = [&](size_t i) { return lat0 + north[i] / ft_per_deg_north; };
+    auto longitude = [&](size_t i) { return 8 + east[i] / ft_per_deg_east; };
+    Track track;
+    track.source = "round trip";
+    track.altitude = "flown";
+    Noise noise;
+    for (size_t i = 0; i < frames; i += 18)
+        track.points.push_back(TrackPoint{i * dt, latitude(i) + 1.5 / 0.3048 * noise.next() / ft_per_deg_north,
+                                          longitude(i) + 1.5 / 0.3048 * noise.next() / ft_per_deg_east,
+                                          flight["altitude"][i] + noise.next() / 0.3048, int(i)});
+    ASSERT_TRUE(check_track(&track, "leg.gpx", &error)) << error;
+
+    // The waypoint: WPT1, where the generator's GPS distance is 0.
+    const auto& distance = flight["gps_distance"];
+    const size_t wpt = std::find(distance.begin(), distance.end(), 0.0) - distance.begin();
+    ASSERT_LT(wpt, frames);
+    ImportOptions o;
+    o.has_wind = true;
+    o.wind_from_deg = 200;
+    o.wind_speed_kt = 35;
+    o.has_waypoint = true;
+    o.waypoint_latitude_deg = latitude(wpt);
+    o.waypoint_longitude_deg = longitude(wpt);
+    o.angle_of_attack_deg = 5.0 * std::pow(135.0 / 280.0, 2);
+    std::ostringstream out;
+    const long long rows = derive_flight(track, o, "leg.gpx", out);
+    FlightTable imported;
+    {
+        std::istringstream in(out.str());
+        std::string text = out.str();
+        // read_flight_table reads files; the flight goes through a temporary one.
+        const std::string path = ::testing::TempDir() + "/round-trip.csv";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        ASSERT_TRUE(read_flight_table(path, imported, error)) << error;
+        std::remove(path.c_str());
+    }
+    ASSERT_EQ(imported.frames, size_t(rows));
+    ASSERT_GE(imported.frames + 18, frames);
+
+    Errors bank, pitch, heading, vs, dist, airspeed;
+    // Away from the first and last 10 s, where the fit sees one side only,
+    // and only while a waypoint ahead is the generator's WPT1.
+    for (size_t i = 180; i + 180 < imported.frames; ++i) {
+        bank.add(imported["bank"][i] - flight["bank"][i]);
+        pitch.add(imported["pitch"][i] - flight["pitch"][i]);
+        heading.add(std::remainder(imported["heading"][i] - flight["heading"][i], 360.0));
+        vs.add(imported["vertical_speed"][i] - flight["vertical_speed"][i]);
+        airspeed.add(imported["airspeed"][i] - flight["airspeed"][i]);
+        if (i <= wpt) dist.add(imported["gps_distance"][i] - distance[i]);
+    }
+    // Median and 99th percentile of each error: the median says the
+    // derivation is right, the tail that turn entries and the start and end
+    // of the descent stay close despite the smoothing.
+    struct Tolerance {
+        const char* name;
+        Errors* errors;
+        double median, p99;
+    } tolerances[] = {
+        {"bank (deg)", &bank, 0.5, 3.5},
+        {"pitch (deg)", &pitch, 0.1, 0.3},
+        {"heading (deg)", &heading, 0.1, 1.0},
+        {"vertical speed (ft/s)", &vs, 0.3, 2.0},
+        {"airspeed (kt)", &airspeed, 0.5, 1.5},
+        {"GPS distance to WPT1 (m)", &dist, 2.0, 5.0},
+    };
+    for (Tolerance& t : tolerances) {
+        const double median = t.errors->quantile(0.5), p99 = t.errors->quantile(0.99);
+        std::printf("%-26s median error %.3f, 99th percentile %.3f\n", t.name, median, p99);
+        EXPECT_LE(median, t.median) << t.name;
+        EXPECT_LE(p99, t.p99) << t.name;
+    }
+}
+
+}  // namespace
