@@ -32,11 +32,13 @@ double selected_value(Element* e) { return element_as<SliderElement>(e)->y_var.v
 // The element's airspeed within the drums' range.
 double drum_speed(Element* e) { return limit_between(strip_value(e), kSpeedLowest, kSpeedHighest); }
 
-// The digit of q x 10 shown on a stepping drum: q's first decimal, or below
-// 1 the integer part of q x 10 itself.
-double stepped_digit(double q) {
-    if (q < 1.0) return integer_part(q * 10.0);
-    return integer_part(fractional_part(q) * 10.0);
+// The digit of v / unit (unit 10 for tens, 1000 for thousands) on a
+// stepping drum: the integer part of v / unit less ten times that of
+// v / (10 x unit). Taken from whole numbers, so that every exact value shows
+// its own digit: the first decimal of 140 / 100 is 0.3999... in binary, and
+// would step the drum to 3.
+double stepped_digit(double v, double unit) {
+    return integer_part(v / unit) - 10.0 * integer_part(v / (10.0 * unit));
 }
 
 // Altitude with the tape's offset, limited to the tape.
@@ -50,9 +52,12 @@ double GAUGE_CALL speed_tape_y(Element* e) {
     return limit_between(integer_part(strip_value(e) - kSpeedLowest), 0.0, kSpeedTapeRange);
 }
 
+// A quotient of whole numbers that is not itself whole never rounds to a
+// whole number, so the integer part of S / 100 already steps at every
+// exact hundred.
 double GAUGE_CALL speed_drum_hundreds_y(Element* e) { return integer_part(drum_speed(e) / 100.0); }
 
-double GAUGE_CALL speed_drum_tens_y(Element* e) { return stepped_digit(drum_speed(e) / 100.0); }
+double GAUGE_CALL speed_drum_tens_y(Element* e) { return stepped_digit(drum_speed(e), 10.0); }
 
 double GAUGE_CALL speed_drum_ones_y(Element* e) { return fractional_part(drum_speed(e) / 10.0) * 10.0; }
 
@@ -81,7 +86,7 @@ double GAUGE_CALL altitude_drum_ten_thousands_y(Element* e) {
 double GAUGE_CALL altitude_drum_thousands_y(Element* e) {
     const double altitude = strip_value(e);
     const double magnitude = altitude < 0.0 ? -altitude : altitude;
-    return stepped_digit(magnitude / 10000.0);
+    return stepped_digit(magnitude, 1000.0);
 }
 
 // Held at 0 for the first 99 feet of each thousand above 0 ft; below 0 ft it

@@ -4,6 +4,7 @@
 // variables, put the element's own values into its slots, and call the
 // callback pointer in the record.
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -179,6 +180,71 @@ TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
     altitude_bug->y_var.value = 10300.0;
     EXPECT_NEAR(call(speed_bug->y_callback, &speed_bug->header), -28.2, kTolerance);
     EXPECT_NEAR(call(altitude_bug->y_callback, &altitude_bug->header), -60.0, kTolerance);
+}
+
+// The digit a drum position shows: a stepping drum must stand exactly on
+// it, a rolling one within rounding of it (position 10 shows 0 again).
+// -1 for a position between two digits.
+int drum_digit(double position, bool rolls) {
+    const double nearest = std::round(position);
+    const double off = std::fabs(position - nearest);
+    if (rolls ? off > kTolerance : off != 0.0) return -1;
+    return static_cast<int>(nearest) % 10;
+}
+
+// The printed digit of `value` at `place` (1 ones, 10 tens, ...).
+int printed_digit(int value, int place) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08d", value < 0 ? -value : value);
+    int from_right = 0;
+    for (int p = place; p > 1; p /= 10) ++from_right;
+    return text[7 - from_right] - '0';
+}
+
+TEST_F(LoadedSymbology, EveryWholeSpeedShowsItsOwnDigits) {
+    frame({{token::airspeed, 250.0}});
+    struct Drum {
+        int index;
+        int place;
+        bool rolls;
+    };
+    const Drum drums[] = {{25, 100, false}, {24, 10, false}, {23, 1, true}};
+    for (int knots = 45; knots <= 450; ++knots)
+        for (const Drum& d : drums) {
+            MovingImageElement* s = strip(d.index);
+            ASSERT_NE(s, nullptr) << d.index;
+            s->y_var.value = knots;
+            const double position = call(s->y_callback, &s->header);
+            EXPECT_EQ(drum_digit(position, d.rolls), printed_digit(knots, d.place))
+                << knots << " kt, drum " << d.index << " at " << position;
+        }
+}
+
+TEST_F(LoadedSymbology, EveryWholeHundredOfFeetShowsItsOwnDigits) {
+    frame({{token::altitude, 10000.0}});
+    constexpr int kMinusSign = 7;
+    struct Drum {
+        int index;
+        int place;
+        bool rolls;
+    };
+    const Drum drums[] = {{33, 1000, false}, {34, 100, true}, {35, 10, true}};
+    MovingImageElement* ten_thousands = strip(32);
+    ASSERT_NE(ten_thousands, nullptr);
+    for (int feet = -1000; feet <= 50000; feet += 100) {
+        ten_thousands->y_var.value = feet;
+        const double position = call(ten_thousands->y_callback, &ten_thousands->header);
+        EXPECT_EQ(drum_digit(position, false), feet < 0 ? kMinusSign : printed_digit(feet, 10000))
+            << feet << " ft, ten-thousands drum at " << position;
+        for (const Drum& d : drums) {
+            MovingImageElement* s = strip(d.index);
+            ASSERT_NE(s, nullptr) << d.index;
+            s->y_var.value = feet;
+            const double at = call(s->y_callback, &s->header);
+            EXPECT_EQ(drum_digit(at, d.rolls), printed_digit(feet, d.place))
+                << feet << " ft, drum " << d.index << " at " << at;
+        }
+    }
 }
 
 TEST_F(LoadedSymbology, CompassAndWindArrow) {
