@@ -38,9 +38,11 @@ double GAUGE_CALL needle_callback(VarSlot* slot) {
 }
 
 // Writes the distance in nautical miles and returns it. Between 9.95 and 10
-// neither format applies and the text stays as the last call left it. Both
-// formats give four characters for 0 to 9999 miles; the writer cuts anything
-// longer (negative distances) to the text's capacity.
+// the tenths would round to 10.0, so the text is the whole-number 10; every
+// call writes, and the dial never keeps a text from another distance (after
+// a jump to a new waypoint, or on the first frame). Both formats give four
+// characters for 0 to 9999 miles; the writer cuts anything longer (negative
+// distances) to the text's capacity.
 double GAUGE_CALL distance_callback(double distance_metres) {
     follow_distance_visibility(distance_readout.header);
     double miles = distance_metres / kMetresPerNauticalMile;
@@ -48,6 +50,9 @@ double GAUGE_CALL distance_callback(double distance_metres) {
     if (miles >= kWholeMilesFrom) {
         TextWriter text(distance_readout.text, distance_readout.text_capacity);
         text.whole(to_whole_i32(miles), 4);
+    } else if (miles >= kTenthsBelow) {
+        TextWriter text(distance_readout.text, distance_readout.text_capacity);
+        text.whole(static_cast<int32_t>(kWholeMilesFrom), 4);
     }
     if (miles < kTenthsBelow) {
         TextWriter text(distance_readout.text, distance_readout.text_capacity);

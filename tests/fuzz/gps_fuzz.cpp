@@ -12,7 +12,8 @@
 // each callback sets its own element's hidden flag from the distance and
 // no other; the needle looks up the heading once and nothing else; the
 // results follow the needle's wrap and the distance's conversion and limit;
-// between 9.95 and 10 miles the text stays as it was; each standard routine
+// between 9.95 and 10 miles the text is "  10", and a NaN distance leaves
+// the text as it was; each standard routine
 // calls its services with the first element, the list and the descriptor.
 #include <cmath>
 #include <cstring>
@@ -99,6 +100,8 @@ void call_distance(bool refresh) {
         FUZZ_CHECK(std::strlen(text) == 4, "distance %.17g m: text \"%s\"", metres, text);
     else if (miles < 9.95)
         FUZZ_CHECK(text[0] == ' ', "distance %.17g m: text \"%s\"", metres, text);
+    else if (miles >= 9.95)
+        FUZZ_CHECK(std::strcmp(text, "  10") == 0, "distance %.17g m (%.17g NM): text \"%s\"", metres, miles, text);
     else
         FUZZ_CHECK(std::memcmp(text_before, text, sizeof text_before) == 0,
                    "distance %.17g m (%.17g NM) rewrote the text", metres, miles);

@@ -30,9 +30,15 @@ TEST_F(Callbacks, DistanceTextAndResult) {
         {"a millimetre", 0.001, "prev", " 0.0", 0.001 / m, false},
         {"tenths, rounded", miles(5.06), "prev", " 5.1", miles(5.06) / m, false},
         {"just under 9.95", miles(9.949), "prev", " 9.9", miles(9.949) / m, false},
-        {"9.959 keeps tenths", miles(9.959), " 9.9", " 9.9", miles(9.959) / m, false},
-        {"9.959 keeps whole", miles(9.959), "  10", "  10", miles(9.959) / m, false},
+        // From 9.95 the tenths would round to 10.0: the whole-number 10,
+        // whatever the text was before (a jump from far away, the first frame).
+        {"9.95 after tenths", miles(9.95), " 9.9", "  10", miles(9.95) / m, false},
+        {"9.959 after tenths", miles(9.959), " 9.9", "  10", miles(9.959) / m, false},
+        {"9.959 after whole", miles(9.959), "  10", "  10", miles(9.959) / m, false},
+        {"jump from 666 to 9.9995", miles(9.9995), " 666", "  10", miles(9.9995) / m, false},
+        {"first frame at 10 NM, just under in metres", 18521.75, "", "  10", 18521.75 / m, false},
         {"ten miles", miles(10.0), "prev", "  10", 10.0, false},
+        {"first frame at exactly ten miles", miles(10.0), "", "  10", 10.0, false},
         {"whole miles truncate", miles(123.99), "prev", " 123", miles(123.99) / m, false},
         {"under the limit", miles(9998.7), "prev", "9998", miles(9998.7) / m, false},
         {"over the limit", miles(20000.0), "prev", "9999", 9999.0, false},
@@ -72,15 +78,15 @@ TEST_F(Callbacks, NotANumberDistanceHidesAndKeepsTheText) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-// Between 9.95 and 10 miles the readout keeps the last text written, from
-// whichever side the distance came.
+// Along a flight through the ten-mile band the readout goes from tenths to
+// the whole-number 10 at 9.95, from whichever side the distance comes.
 TEST_F(Callbacks, DistanceTextAcrossTheTenMileBand) {
     struct Step {
         double nm;
         const char* text;
     };
     const Step steps[] = {
-        {9.90, " 9.9"}, {9.949, " 9.9"}, {9.951, " 9.9"}, {9.999, " 9.9"}, {10.0, "  10"},
+        {9.90, " 9.9"}, {9.949, " 9.9"}, {9.951, "  10"}, {9.999, "  10"}, {10.0, "  10"},
         {10.5, "  10"}, {9.97, "  10"},  {9.95, "  10"},  {9.94, " 9.9"},
     };
     for (const Step& s : steps) {
