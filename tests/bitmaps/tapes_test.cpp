@@ -213,7 +213,7 @@ TEST(AltitudeWindow, FrameReadoutBoxAndChevron) {
     expect_window_layout(f, {{10, 2, 80, 188},
                              {15, 84, 83, 106},
                              {59, 76, 83, 114},
-                             colour::window,
+                             colour::black,  // the tape does not show behind the drums
                              {0, 0, 80, 1},
                              {0, 189, 80, 190},
                              {8, 0, 9, 190},

@@ -159,6 +159,58 @@ TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
     EXPECT_TRUE(host.faults().empty()) << host.faults().front();
 }
 
+// At 2400 ft the tape's "2400" label is centred on the reading line, under
+// the altitude drums: inside the readout box the frame shows the drums on
+// black and nothing of the tape.
+TEST(HudThroughThePanel, AltitudeDrumsStandOnBlackOverATapeLabel) {
+    constexpr int kTape = 31, kFirstDrum = 32, kLastDrum = 35;
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    std::string what;
+    ASSERT_TRUE(host.click(120, 70, false, &what)) << what;  // mode 1
+    TestFlight f({{0x4A, 2400}, {0x3D, 150}});
+    FrameSnapshot s;
+    host.run_frame(0, &f.state, &s);
+    Picture frame;
+    render_frame(host.plan(), s, RenderOptions{}, &frame);
+
+    const ElementPlan& tape = host.plan().elements[kTape];
+    ASSERT_TRUE(s.elements[kTape].visible);
+    // The readout box's interior in the window mask: a wide band and, at
+    // its right end, a taller one for the tens-of-feet drum.
+    const auto in_box = [&](int x, int y) {
+        const int mx = x - tape.position.x, my = y - tape.position.y;
+        return (mx >= 16 && mx <= 82 && my >= 85 && my <= 105) || (mx >= 60 && mx <= 82 && my >= 77 && my <= 113);
+    };
+    // The label really is there: its rows on the strip (10095 - 2400 / 5,
+    // +-5) carry lettering in the box's columns.
+    int label_pixels = 0;
+    for (int y = 9610; y <= 9620; ++y)
+        for (int x = 16; x <= 58; ++x) label_pixels += tape.picture->at(x, y) != 0;
+    EXPECT_GT(label_pixels, 20);
+
+    Picture drums_alone(frame.width, frame.height);
+    for (int i = kFirstDrum; i <= kLastDrum; ++i) {
+        ASSERT_TRUE(s.elements[i].visible) << i;
+        draw_element(host.plan().elements[i], s.elements[i], &drums_alone);
+    }
+    int box_pixels = 0, differing = 0, drum_pixels = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            if (!in_box(x, y)) continue;
+            ++box_pixels;
+            differing += frame.at(x, y) != drums_alone.at(x, y);
+            drum_pixels += drums_alone.at(x, y) != 0;
+        }
+    EXPECT_EQ(box_pixels, 67 * 21 + 23 * 16);
+    EXPECT_GT(drum_pixels, 50) << "the drums show digits";
+    EXPECT_EQ(differing, 0) << "pixels of the box that are not the drums on black";
+    host.uninstall();
+}
+
 TEST(HudThroughThePanel, TextsAreDrawnWithGdiInTheirBoxesAndColour) {
     GdiTextRasterizer texts;
     ModuleHost host(&texts);

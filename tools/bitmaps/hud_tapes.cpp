@@ -109,7 +109,9 @@ Canvas draw_altitude_tape_mask() {
     mask.fill_rect(0, 0, 80, 1, colour::symbol);
     mask.fill_rect(0, 189, 80, 190, colour::symbol);
     mask.fill_rect(8, 0, 9, 190, colour::symbol);
-    draw_readout_box(mask, {15, 83, 84, 106, 59, 83, 76, 114}, colour::window);
+    // Black inside, as in the speed window: the tape's labels would
+    // otherwise run through the drum digits.
+    draw_readout_box(mask, {15, 83, 84, 106, 59, 83, 76, 114}, colour::see_through);
     draw_chevron(mask, 13, 95, -1, 3);
     return mask;
 }
