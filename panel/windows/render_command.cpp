@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "panel/core/display_mode.h"
 #include "panel/core/flight.h"
 #include "panel/core/output_files.h"
 #include "panel/core/progress.h"
@@ -38,6 +39,10 @@ const char kRenderHelp[] =
     "  --click FRAME:X,Y[:right]\n"
     "                         click gauge point (X, Y) before FRAME runs, left\n"
     "                         button unless :right; may be given many times\n"
+    "  --mode N               start in display mode N: before frame 0 the panel\n"
+    "                         clicks the gauge's own mode and stow areas as a pilot\n"
+    "                         would (the HUD: 0 off, where every load starts;\n"
+    "                         1 primary; 2 and 3 approach; 4 stowed)\n"
     "  --scene                draw the outside view (sky and ground at the true\n"
     "                         horizon, 23 px per degree about (512, 196)) behind\n"
     "                         the gauge\n"
@@ -61,6 +66,7 @@ struct RenderArgs {
     std::string module, flight, out;
     std::string video;  // "" none, "-" standard output, else the video file
     int first = 0, last = -1, every = 1, threads = 0, fps = kDefaultVideoFps;
+    int mode = -1;  // -1: the mode the gauge loads in
     bool scene = false;
     std::vector<Click> clicks;
 };
@@ -89,6 +95,10 @@ int run_render(const RenderArgs& a) {
     ModuleHost host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
     host.install();
+    if (a.mode >= 0 && !reach_display_mode(host.driver(), a.mode, &error)) {
+        host.uninstall();
+        return error_exit(a.module + ": --mode " + std::to_string(a.mode) + ": " + error);
+    }
 
     const VideoFormat format{host.plan().width, host.plan().height, a.fps};
     VideoPipe video;
@@ -238,6 +248,9 @@ int command_render(const std::vector<std::string>& args) {
         } else if (k == "--fps") {
             if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
                 return usage_error("--fps needs a whole number from 1 to 1000", "render");
+        } else if (k == "--mode") {
+            if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
+                return usage_error("--mode needs a display mode number (0 or more)", "render");
         } else if (k == "--scene") {
             a.scene = true;
         } else if (!k.empty() && k[0] == '-') {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "panel/core/compositor.h"
+#include "panel/core/display_mode.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
 
@@ -157,6 +158,55 @@ TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
     }
     host.uninstall();
     EXPECT_TRUE(host.faults().empty()) << host.faults().front();
+}
+
+// --mode N clicks the HUD's own areas before the first frame: every mode
+// shows what a pilot's clicks on the mode and stow areas show.
+TEST(HudThroughThePanel, ModeOptionReachesEachModeAsThePilotsClicksDo) {
+    struct PilotClick {
+        int x, y;
+        bool right;
+    };
+    const PilotClick mode_area{120, 70, false}, stow_area{940, 40, true};
+    const std::vector<PilotClick> by_hand[] = {
+        {}, {mode_area}, {mode_area, mode_area}, {mode_area, mode_area, mode_area}, {stow_area}};
+    TestFlight f({{0x3D, 150}, {0x4A, 2000}, {0x51, 90}, {0x4E, 2}});
+    for (int mode = 0; mode < 5; ++mode) {
+        std::set<int> shown[2];
+        for (int way = 0; way < 2; ++way) {
+            GdiTextRasterizer texts;
+            ModuleHost host(&texts);
+            std::string error;
+            ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+            host.install();
+            if (way == 0) {
+                EXPECT_TRUE(reach_display_mode(host.driver(), mode, &error)) << mode << ": " << error;
+            } else {
+                for (const PilotClick& c : by_hand[mode]) {
+                    std::string what;
+                    EXPECT_TRUE(host.click(c.x, c.y, c.right, &what)) << what;
+                }
+            }
+            FrameSnapshot s;
+            host.run_frame(0, &f.state, &s);
+            shown[way] = visible_set(s);
+            host.uninstall();
+            EXPECT_TRUE(host.faults().empty());
+        }
+        EXPECT_EQ(shown[0], shown[1]) << "mode " << mode;
+        EXPECT_EQ(shown[0].count(22), mode == 1 ? 1u : 0u) << "mode " << mode << ": the speed tape";
+    }
+}
+
+TEST(GpsThroughThePanel, HasNoModeToReach) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(TOVIK_GAU, &error)) << error;
+    host.install();
+    EXPECT_FALSE(reach_display_mode(host.driver(), 0, &error));
+    EXPECT_NE(error.find("gauge \"tovik\" has no display modes to choose"), std::string::npos) << error;
+    host.uninstall();
 }
 
 // At 2400 ft the tape's "2400" label is centred on the reading line, under
