@@ -119,6 +119,16 @@ check "apt-get install fails: the step is named" \
 check "the install leaves the package missing: said, exit 1" \
     "STAND_IN_UNKNOWN=fonts-liberation STAND_IN_NO_EFFECT=1" setup 1 \
     "setup: still missing after the install: fonts-liberation"
+# Under sudo, the build folder and the log stay the user's (checked for
+# another user when the test runs as root, else for the test's own user).
+sudo_uid=$UID
+[[ $EUID == 0 ]] && sudo_uid=4321
+check "under sudo: says what it installs, the build folder stays the user's" \
+    "STAND_IN_UNKNOWN=ffmpeg SUDO_UID=$sudo_uid SUDO_GID=$sudo_uid" setup 0 "setup: installing ffmpeg"
+owner=$(stat -c %u:%u "$scratch/tree/build" "$scratch/tree/build/setup.log" | sort -u)
+if [[ $owner == "$sudo_uid:$sudo_uid" ]]; then report "  the build folder's owner"; else report "  the build folder's owner" "owned by $owner"; fi
+unset SUDO_UID SUDO_GID
+
 echo "== other failures name themselves"
 check "a failing CMake run names the command" \
     "STAND_IN_FAIL=cmake" build 1 "CMake Error: stand-in failure" 'run: stopped: "cmake '
