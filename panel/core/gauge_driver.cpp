@@ -61,7 +61,6 @@ bool GaugeDriver::attach(ModuleLinkage& linkage, std::string* problem, const Rea
             results_[i].capacity = capacity;
         }
     }
-    service_calls_.reserve(16);
     picture_record_ = HostPictureRecord{chain_[0]->bitmap_id, 0, 0, 0};
     return true;
 }
@@ -83,7 +82,7 @@ void GaugeDriver::told(ModuleCall::What what, int number, int element, double re
 
 void GaugeDriver::call_routine(int number, uint32_t value) {
     const StandardRoutines& r = gauge_->routines;
-    service_calls_.clear();
+    service_call_count_ = 0;
     switch (number) {
         case 1: if (r.routine1) r.routine1(); break;
         case 2: if (r.routine2) r.routine2(value); break;
@@ -95,19 +94,21 @@ void GaugeDriver::call_routine(int number, uint32_t value) {
         default: break;
     }
     told(ModuleCall::Routine, number, -1);
-    const std::string name = "standard routine " + std::to_string(number);
-    int calls = 0;
-    for (const ServiceCall& c : service_calls_) {
+    // Made only for a fault: a frame allocates nothing.
+    const auto name = [number] { return "standard routine " + std::to_string(number); };
+    int calls = std::max(service_call_count_ - kMaxServiceCalls, 0);  // beyond those kept
+    for (int n = 0; n < std::min(service_call_count_, kMaxServiceCalls); ++n) {
+        const ServiceCall& c = service_calls_[n];
         if (c.number != number) {
-            fault(name + " called ElementListService" + std::to_string(c.number));
+            fault(name() + " called ElementListService" + std::to_string(c.number));
             continue;
         }
         ++calls;
-        if (c.first != chain_[0]) fault(name + " passed an element other than the gauge's first element");
+        if (c.first != chain_[0]) fault(name() + " passed an element other than the gauge's first element");
         if ((number == 2 || number == 5) && c.value != value)
-            fault(name + " passed the value " + std::to_string(c.value) + " instead of " + std::to_string(value));
+            fault(name() + " passed the value " + std::to_string(c.value) + " instead of " + std::to_string(value));
     }
-    if (calls != 1) fault(name + " called its service " + std::to_string(calls) + " times instead of once");
+    if (calls != 1) fault(name() + " called its service " + std::to_string(calls) + " times instead of once");
 }
 
 void GaugeDriver::install() {
@@ -214,26 +215,36 @@ std::vector<const MouseArea*> GaugeDriver::mouse_lists() const {
     return lists;
 }
 
+GaugeDriver::Click GaugeDriver::click_list(const MouseArea* list, int x, int y, uint32_t button) {
+    std::string problem;
+    const MouseArea* target = find_mouse_target(list, x, y, button, &problem);
+    if (!problem.empty()) fault(problem);
+    if (!target) return Click{};
+    const struct {
+        int32_t x, y;
+    } point{x, y};
+    Click c{target, static_cast<int>(target - list), 0};
+    c.handled = target->handler(&point, button);
+    told(ModuleCall::MouseHandler, c.index, -1, c.handled);
+    return c;
+}
+
 GaugeDriver::Click GaugeDriver::click(int x, int y, bool right_button) {
     const uint32_t button = right_button ? kMouseRightSingle : kMouseLeftSingle;
-    for (const MouseArea* list : mouse_lists()) {
-        std::string problem;
-        const MouseArea* target = find_mouse_target(list, x, y, button, &problem);
-        if (!problem.empty()) fault(problem);
-        if (!target) continue;
-        const struct {
-            int32_t x, y;
-        } point{x, y};
-        Click c{target, static_cast<int>(target - list), 0};
-        c.handled = target->handler(&point, button);
-        told(ModuleCall::MouseHandler, c.index, -1, c.handled);
-        return c;
+    if (layout_ == RecordLayout::Newer700 && gauge_->mouse_areas) {
+        const Click c = click_list(gauge_->mouse_areas, x, y, button);
+        if (c.area) return c;
+    }
+    for (const MouseArea* list : attached_lists_) {
+        const Click c = click_list(list, x, y, button);
+        if (c.area) return c;
     }
     return Click{};
 }
 
 void GaugeDriver::service_element_list(int number, Element* first, uint32_t value) {
-    service_calls_.push_back(ServiceCall{number, first, value});
+    if (service_call_count_ < kMaxServiceCalls) service_calls_[service_call_count_] = ServiceCall{number, first, value};
+    ++service_call_count_;
     if (number == 2 && !chain_.empty() && first == chain_[0] && first->kind == StaticImage) {
         // The host's record for the gauge picture, in the first word of the
         // first element's host working area.

@@ -203,6 +203,7 @@ private:
     void run_callbacks(size_t element);
     void told(ModuleCall::What what, int number, int element, double result = 0.0);
     bool can_read(const void* p, size_t bytes) const { return !readable_ || readable_(p, bytes); }
+    Click click_list(const MouseArea* list, int x, int y, uint32_t button);
 
     DriverHost* host_;
     DriverOptions options_;
@@ -215,7 +216,11 @@ private:
     std::vector<std::vector<char>> texts_;
     HostPictureRecord picture_record_{};
     std::vector<MouseArea*> attached_lists_;
-    std::vector<ServiceCall> service_calls_;  // the current routine's, room kept between routines
+    // The element-list services called since the last routine began; the
+    // first kMaxServiceCalls kept, all counted. No allocation in a frame.
+    static constexpr int kMaxServiceCalls = 16;
+    ServiceCall service_calls_[kMaxServiceCalls] = {};
+    int service_call_count_ = 0;
     int frame_ = -1;
     bool installed_ = false;
     std::vector<std::string> faults_;

@@ -19,8 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compat/element_view.h"
+#include "host/element_kinds.h"
 #include "host/module.h"
+#include "support/test_gauge.h"
 
 #ifndef __SANITIZE_ADDRESS__
 #error "the allocation count needs AddressSanitizer's allocator hooks"
@@ -88,51 +89,17 @@ double value_for(uint32_t token, int round) {
     return kValues[(static_cast<uint64_t>(round) * (1 + token % 7) + token * 13) % kValueCount];
 }
 
-// --- A host that records nothing on the heap --------------------------------
+// --- The host: the test host, whose call log and driver allocate nothing ---
 
-struct QuietHost {
-    HostServices services{};
-    int round = 0;
-    long calls[kHostServiceSlots] = {};
-    long unexpected = 0;
-    MouseArea* attached_list = nullptr;
-};
-QuietHost quiet;
+int g_round = 0;
+double answer(uint32_t token) { return value_for(token, g_round); }
 
-void GAUGE_CALL list_service(Element*) { ++quiet.calls[host_slot::ElementListService1]; }
-void GAUGE_CALL list_service_arg(Element*, uint32_t) { ++quiet.calls[host_slot::ElementListService2]; }
-void GAUGE_CALL mouse_prepare(MouseArea*, GaugeDescriptor*, void*) { ++quiet.calls[host_slot::MouseListPrepare]; }
-void GAUGE_CALL mouse_attach(MouseArea* list, GaugeDescriptor*) {
-    ++quiet.calls[host_slot::MouseListAttach];
-    quiet.attached_list = list;
-}
-void GAUGE_CALL mouse_detach(MouseArea*, GaugeDescriptor*) { ++quiet.calls[host_slot::MouseListDetach]; }
-void GAUGE_CALL trigger_key_event(uint32_t, uint32_t) { ++quiet.calls[host_slot::TriggerKeyEvent]; }
-void GAUGE_CALL lookup_var(HostVar* var) {
-    ++quiet.calls[host_slot::LookupVar];
-    var->value = value_for(var->token, quiet.round);
-}
-void GAUGE_CALL unexpected_slot() { ++quiet.unexpected; }
-
-template <typename Fn>
-HostRoutine routine(Fn fn) {
-    return reinterpret_cast<HostRoutine>(fn);
-}
-
-void install_quiet_host() {
-    quiet = QuietHost{};
-    for (HostRoutine& slot : quiet.services.slot) slot = unexpected_slot;
-    for (int s : {host_slot::ElementListService1, host_slot::ElementListService3, host_slot::ElementListService4,
-                  host_slot::ElementListService6, host_slot::ElementListService7})
-        quiet.services.slot[s] = routine(list_service);
-    for (int s : {host_slot::ElementListService2, host_slot::ElementListService5})
-        quiet.services.slot[s] = routine(list_service_arg);
-    quiet.services.slot[host_slot::MouseListPrepare] = routine(mouse_prepare);
-    quiet.services.slot[host_slot::MouseListAttach] = routine(mouse_attach);
-    quiet.services.slot[host_slot::MouseListDetach] = routine(mouse_detach);
-    quiet.services.slot[host_slot::TriggerKeyEvent] = routine(trigger_key_event);
-    quiet.services.slot[host_slot::LookupVar] = routine(lookup_var);
-    ImportTable.services = &quiet.services;
+FakeHost& install_host() {
+    FakeHost& host = FakeHost::get();
+    host.reset();
+    host.answer = answer;
+    ImportTable.services = &host.services;
+    return host;
 }
 
 // --- Driving the module -------------------------------------------------------
@@ -148,81 +115,50 @@ void run_standard_routines(GaugeDescriptor* gauge, uint32_t value) {
     r.routine7();
 }
 
-void add_handlers(const MouseArea* list, std::vector<const MouseArea*>& out) {
-    for (int i = 0; list && i < 64 && list[i].kind != MouseListEnd; ++i)
-        if (list[i].handler) out.push_back(&list[i]);
-}
-
 // What one run saw, kept in place so that recording allocates nothing.
 struct RunRecord {
     long callbacks = 0;
     long unterminated_texts = 0;
 };
 
-class ModuleDriver {
+// The panel's driver around the linked module; it counts the element
+// callbacks it makes. Texts get the driver's buffers of text_capacity + 1
+// bytes and guard bytes, kept from frame to frame and never cut.
+class ModuleDriver : public TestGauge {
 public:
-    explicit ModuleDriver(GaugeDescriptor* gauge) : gauge_(gauge) {
-        for (Element* e : element_chain(gauge)) views_.push_back(view_of(e, gauge->version));
-        for (ElementView& v : views_) {
-            if (!v.text) continue;
-            const size_t size = static_cast<size_t>(v.text_capacity) + 1;
-            char* buffer = static_cast<char*>(std::calloc(size, 1));  // exactly the room the host gives
-            texts_.push_back({buffer, size});
-            *v.text = buffer;
-        }
-        run_standard_routines(gauge, 0);  // lets a module attach its mouse list
-        add_handlers(gauge->mouse_areas, handlers_);
-        if (quiet.attached_list != gauge->mouse_areas) add_handlers(quiet.attached_list, handlers_);
-    }
-    ~ModuleDriver() {
-        for (const Text& t : texts_) std::free(t.buffer);
+    ModuleDriver() : TestGauge(Linkage, FakeHost::get(), test_options(), false) {
+        install();  // lets a module attach its mouse list
+        handlers_ = handler_areas();
     }
 
-    const std::vector<ElementView>& views() const { return views_; }
     size_t handler_count() const { return handlers_.size(); }
 
-    // One host frame: gauge callback, slot refresh, every callback, one click.
+    // One host frame: another gauge service, the panel's frame, one click
+    // on a handler with no click point.
     void frame(int round, RunRecord& record) {
-        quiet.round = round;
-        if (gauge_->gauge_callback) {
-            gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
-            gauge_->gauge_callback(gauge_, static_cast<uint32_t>(round), 0);
-        }
-        for (const ElementView& v : views_) {
-            for (int i = 0; i < v.var_count; ++i)
-                if (v.vars[i]->token != 0) v.vars[i]->value = value_for(v.vars[i]->token, round);
-            for (int i = 0; i < v.var_count; ++i) {
-                if (!v.var_callbacks[i]) continue;
-                v.var_callbacks[i](v.vars[i]);
-                ++record.callbacks;
-            }
-            if (v.string_callback) {
-                v.string_callback(v.vars[0]->value);
-                ++record.callbacks;
-            }
-            for (int i = 0; i < v.value_callback_count; ++i) {
-                if (!v.value_callbacks[i]) continue;
-                v.value_callbacks[i](v.element);
-                ++record.callbacks;
-            }
-        }
-        for (const Text& t : texts_)
-            if (strnlen(t.buffer, t.size) == t.size) ++record.unterminated_texts;
+        g_round = round;
+        record_ = &record;
+        GaugeDescriptor& g = driver().gauge();
+        if (g.gauge_callback) g.gauge_callback(&g, static_cast<uint32_t>(round), 0);
+        TestGauge::frame();
+        for (int i = 0; i < element_count(); ++i)
+            if (driver().text(i) && !driver().text_terminated(i)) ++record.unterminated_texts;
         if (!handlers_.empty()) {
             const MouseArea* area = handlers_[static_cast<size_t>(round) % handlers_.size()];
             area->handler(nullptr, area->event_flags);
         }
     }
 
+protected:
+    void after_call(const ModuleCall& call) override {
+        const bool element_callback = call.what == ModuleCall::VariableCallback ||
+                                      call.what == ModuleCall::StringCallback || call.what == ModuleCall::ValueCallback;
+        if (element_callback && record_) ++record_->callbacks;
+    }
+
 private:
-    struct Text {
-        char* buffer;
-        size_t size;
-    };
-    GaugeDescriptor* gauge_;
-    std::vector<ElementView> views_;
-    std::vector<Text> texts_;
     std::vector<const MouseArea*> handlers_;
+    RunRecord* record_ = nullptr;
 };
 
 TEST(FRAME_PATH_SUITE, TheCountSeesEveryKindOfAllocation) {
@@ -239,12 +175,18 @@ TEST(FRAME_PATH_SUITE, TheCountSeesEveryKindOfAllocation) {
 }
 
 TEST(FRAME_PATH_SUITE, NoAllocationAndNoThreadInAnyRoutineOrCallback) {
-    install_quiet_host();
+    FakeHost& host = install_host();
     GaugeDescriptor* gauge = Linkage.gauges[0];
     ASSERT_NE(gauge, nullptr);
-    ModuleDriver driver(gauge);
-    ASSERT_FALSE(driver.views().empty());
-    for (const ElementView& v : driver.views()) EXPECT_TRUE(v.known) << MODULE_NAME " element kind " << v.element->kind;
+    ModuleDriver driver;
+    ASSERT_TRUE(driver.ok()) << driver.problem();
+    ASSERT_GT(driver.element_count(), 0);
+    const RecordLayout layout = record_layout(*gauge);
+    for (int i = 0; i < driver.element_count(); ++i) {
+        const KindFields* kind = kind_fields(driver.element(i)->kind);
+        EXPECT_TRUE(kind && (layout == RecordLayout::Newer700 || kind->older_layout_defines))
+            << MODULE_NAME " element kind " << driver.element(i)->kind;
+    }
 
     AllocationCount count;
     RunRecord record;
@@ -262,12 +204,13 @@ TEST(FRAME_PATH_SUITE, NoAllocationAndNoThreadInAnyRoutineOrCallback) {
     EXPECT_EQ(allocations.load(), 0) << MODULE_NAME " allocated on the heap";
     EXPECT_EQ(releases.load(), 0) << MODULE_NAME " freed heap memory";
     EXPECT_EQ(thread_count(), threads_before) << MODULE_NAME " started a thread";
-    EXPECT_EQ(quiet.unexpected, 0) << MODULE_NAME " called a host slot it must not call";
+    EXPECT_EQ(host.unexpected_calls(), 0) << MODULE_NAME " called a host slot it must not call";
     EXPECT_EQ(record.unterminated_texts, 0) << MODULE_NAME " left a text without its terminating zero";
+    EXPECT_EQ(driver.text_problem(), "") << MODULE_NAME;
     EXPECT_GE(record.callbacks, static_cast<long>(rounds)) << "no element callbacks were reached";
-    std::printf("%s: %zu elements, %ld callback calls, %zu mouse handlers, %ld host lookups over %d frames\n",
-                MODULE_NAME, driver.views().size(), record.callbacks, driver.handler_count(),
-                quiet.calls[host_slot::LookupVar], rounds);
+    std::printf("%s: %d elements, %ld callback calls, %zu mouse handlers, %d host lookups over %d frames\n",
+                MODULE_NAME, driver.element_count(), record.callbacks, driver.handler_count(),
+                host.count(host_slot::LookupVar), rounds);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compat/element_view.h"
 #include "compat/pe_reader.h"
+#include "host/element_kinds.h"
+#include "panel/core/chain.h"
 #include "support/fake_host.h"
 #include "support/loaded_module.h"
 
@@ -43,6 +44,14 @@ uint32_t image_size_of(const char* path) {
 ImageRange range_of(const LoadedModule& m, const char* path) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(m.handle());
     return {base, base + image_size_of(path)};
+}
+
+// The gauge's chain in order; empty (with the reason as a failure) when it loops or runs on.
+std::vector<Element*> element_chain(const GaugeDescriptor* g) {
+    std::vector<Element*> chain;
+    std::string why;
+    EXPECT_TRUE(walk_chain(*g, &chain, &why)) << why;
+    return chain;
 }
 
 template <typename Fn>
@@ -78,12 +87,14 @@ void expect_records_inside(const LoadedModule& m, const ImageRange& r, const cha
         EXPECT_TRUE(r.contains(e)) << "element " << i;
         EXPECT_EQ(e->gauge, g) << "element " << i;
         EXPECT_TRUE(!e->next_elements || r.contains(e->next_elements)) << "element " << i;
-        const ElementView v = view_of(e, g->version);
-        EXPECT_TRUE(v.known) << "element " << i;
+        const KindFields* kind = kind_fields(e->kind);
+        ASSERT_TRUE(kind && (record_layout(*g) == RecordLayout::Newer700 || kind->older_layout_defines))
+            << "element " << i << " has kind " << e->kind;
+        const ElementView v(e, record_layout(*g));
         std::vector<const void*> callbacks;
-        for (int c = 0; c < v.var_count; ++c) callbacks.push_back(address(v.var_callbacks[c]));
-        for (int c = 0; c < v.value_callback_count; ++c) callbacks.push_back(address(v.value_callbacks[c]));
-        callbacks.push_back(address(v.string_callback));
+        for (int c = 0; c < v.slot_count(); ++c) callbacks.push_back(address(v.var_callback(c)));
+        for (int c = 0; c < v.value_callback_count(); ++c) callbacks.push_back(address(v.value_callback(c)));
+        callbacks.push_back(address(v.string_callback()));
         for (const void* callback : callbacks) EXPECT_TRUE(!callback || r.contains(callback)) << "element " << i;
     }
 }

@@ -64,10 +64,7 @@ TEST_F(StandardRoutines, EachPassesItsCallOnInOrder) {
         {7, {{MouseListDetach, {List, Gauge, None}}, {ElementListService7, {First, None, None}}}},
     };
     // Routine 2 gives the list's address; the others must use the same list.
-    host.on_element_list_service2 = [this](Element* first, uint32_t) {
-        const uint32_t record = static_cast<uint32_t>(address(host_record));
-        std::memcpy(reinterpret_cast<uint8_t*>(first) + 0x3C, &record, sizeof record);
-    };
+    host.service2_record = static_cast<uint32_t>(address(host_record));
     call(2, 0);
     ASSERT_EQ(host.count(host_slot::MouseListPrepare), 1);
     const uintptr_t list = host.calls[1].args[0];
@@ -105,9 +102,7 @@ TEST_F(StandardRoutines, EachPassesItsCallOnInOrder) {
 TEST_F(StandardRoutines, MouseListPrepareFollowsTheAttachedHostRecord) {
     for (uint32_t record : {0x00401000u, 0x10000000u, 0xFFFF0000u}) {
         host.calls.clear();
-        host.on_element_list_service2 = [record](Element* first, uint32_t) {
-            std::memcpy(reinterpret_cast<uint8_t*>(first) + 0x3C, &record, sizeof record);
-        };
+        host.service2_record = record;
         call(2, 5);
         ASSERT_EQ(host.count(host_slot::MouseListPrepare), 1);
         EXPECT_EQ(host.calls[1].args[2], uintptr_t{record} + 4) << std::hex << record;

@@ -10,23 +10,27 @@
 #include <gtest/gtest.h>
 
 #include "hud/hud_vars.h"
-#include "hud_readouts/hud_host.h"
 #include "hud_readouts/readout_cases.h"
+#include "support/test_gauge.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kSelectedSpeedReadout = 27;
+// The HUD's mouse areas with a handler, in list order.
+enum Control { ModeCycle = 0, Stow = 1, GuidanceCue = 2 };
 
-void select_mode_from_off(HudHost& hud, int mode) {
+void click(TestGauge& hud, Control control) { EXPECT_EQ(hud.click(hud.handler_areas().at(control)), 1u); }
+
+void select_mode_from_off(TestGauge& hud, int mode) {
     if (mode == 4) {
-        hud.click(HudHost::Stow);
+        click(hud, Stow);
         return;
     }
-    for (int i = 0; i < mode; ++i) hud.click(HudHost::ModeCycle);
+    for (int i = 0; i < mode; ++i) click(hud, ModeCycle);
 }
 
-void expect_annunciator(const HudHost& hud, const char* text, double value) {
+void expect_annunciator(const TestGauge& hud, const char* text, double value) {
     EXPECT_EQ(hud.text(kApproachAnnunciator), text);
     EXPECT_TRUE(same_result(hud.value(kApproachAnnunciator), value))
         << "returned " << hud.value(kApproachAnnunciator) << ", want " << value;
@@ -69,9 +73,10 @@ const std::vector<AnnunciatorScenario>& annunciator_scenarios() {
     return scenarios;
 }
 
-void check_annunciator_scenario(GaugeDescriptor* gauge, FakeHost& host, const AnnunciatorScenario& s) {
+void check_annunciator_scenario(ModuleLinkage& linkage, FakeHost& host, const AnnunciatorScenario& s) {
     SCOPED_TRACE(s.rule);
-    HudHost hud(gauge, host);
+    TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
+    ASSERT_TRUE(hud.ok()) << hud.problem();
     select_mode_from_off(hud, s.mode);
     host.set(token::ground_flag, 0.0);
     host.set(token::marker_beacon, s.marker_beacon);
@@ -83,8 +88,9 @@ void check_annunciator_scenario(GaugeDescriptor* gauge, FakeHost& host, const An
     expect_annunciator(hud, s.text, s.value);
 }
 
-void check_annunciator_follows_the_mode(GaugeDescriptor* gauge, FakeHost& host) {
-    HudHost hud(gauge, host);
+void check_annunciator_follows_the_mode(ModuleLinkage& linkage, FakeHost& host) {
+    TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
+    ASSERT_TRUE(hud.ok()) << hud.problem();
     host.set(token::marker_beacon, 2.0);
     host.set(token::nav_vertical_deviation, 100.0);  // glideslope out of range
     struct Step {
@@ -108,8 +114,8 @@ void check_annunciator_follows_the_mode(GaugeDescriptor* gauge, FakeHost& host) 
     int n = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(n++));
-        for (int i = 0; i < step.clicks_to_cycle; ++i) hud.click(HudHost::ModeCycle);
-        if (step.stow) hud.click(HudHost::Stow);
+        for (int i = 0; i < step.clicks_to_cycle; ++i) click(hud, ModeCycle);
+        if (step.stow) click(hud, Stow);
         hud.frame();
         expect_annunciator(hud, step.text, step.text[0] == 'M' ? 2.0 : 0.0);
     }
@@ -131,10 +137,11 @@ const std::vector<NavSourceScenario>& nav_source_scenarios() {
     return scenarios;
 }
 
-void check_nav_source_scenario(GaugeDescriptor* gauge, FakeHost& host, const NavSourceScenario& s) {
+void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const NavSourceScenario& s) {
     SCOPED_TRACE("gps " + std::to_string(s.gps_nav_flag) + ", ils " + std::to_string(s.ils_nav_flag) + ", vor " +
                  std::to_string(s.vor_nav_flag));
-    HudHost hud(gauge, host);
+    TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
+    ASSERT_TRUE(hud.ok()) << hud.problem();
     host.set(token::gps_nav_flag, s.gps_nav_flag);
     host.set(token::ils_nav_flag, s.ils_nav_flag);
     host.set(token::vor_nav_flag, s.vor_nav_flag);
@@ -143,9 +150,10 @@ void check_nav_source_scenario(GaugeDescriptor* gauge, FakeHost& host, const Nav
     EXPECT_TRUE(same_result(hud.value(kNavSourceReadout), s.value)) << "returned " << hud.value(kNavSourceReadout);
 }
 
-void check_selected_speed_frames(GaugeDescriptor* gauge, FakeHost& host) {
-    HudHost hud(gauge, host);
-    hud.click(HudHost::ModeCycle);  // mode 1, where the readout is drawn
+void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host) {
+    TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
+    ASSERT_TRUE(hud.ok()) << hud.problem();
+    click(hud, ModeCycle);  // mode 1, where the readout is drawn
     struct Step {
         double ap_airspeed;
         const char* text;

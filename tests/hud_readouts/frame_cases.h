@@ -1,5 +1,5 @@
 // frame_cases.h - readout behaviour that depends on HUD state, checked
-// through whole frames (HudHost): the approach annunciator's rules, the
+// through whole frames as the panel runs them (TestGauge): the approach annunciator's rules, the
 // navigation source readout and the selected speed event. Shared by the
 // linked and the loaded tests; each check expects a module fresh from
 // loading (mode 0, guidance cue off, every state byte 0).
@@ -22,11 +22,11 @@ struct AnnunciatorScenario {
     double value;
 };
 const std::vector<AnnunciatorScenario>& annunciator_scenarios();
-void check_annunciator_scenario(GaugeDescriptor* gauge, FakeHost& host, const AnnunciatorScenario& s);
+void check_annunciator_scenario(ModuleLinkage& linkage, FakeHost& host, const AnnunciatorScenario& s);
 
 // The annunciator over one sequence of clicks: approach_mode_active follows
 // the mode of the same frame.
-void check_annunciator_follows_the_mode(GaugeDescriptor* gauge, FakeHost& host);
+void check_annunciator_follows_the_mode(ModuleLinkage& linkage, FakeHost& host);
 
 struct NavSourceScenario {
     double gps_nav_flag;
@@ -36,8 +36,8 @@ struct NavSourceScenario {
     double value;
 };
 const std::vector<NavSourceScenario>& nav_source_scenarios();
-void check_nav_source_scenario(GaugeDescriptor* gauge, FakeHost& host, const NavSourceScenario& s);
+void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const NavSourceScenario& s);
 
 // Every frame with the selected airspeed below 110 sends one event, with no
 // latch; from 110 on none is sent.
-void check_selected_speed_frames(GaugeDescriptor* gauge, FakeHost& host);
+void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host);

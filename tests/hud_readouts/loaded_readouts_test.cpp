@@ -41,7 +41,7 @@ TEST(LoadedReadouts, AnnunciatorRulesInTheirOrder) {
     for (const AnnunciatorScenario& s : annunciator_scenarios()) {
         auto m = load(host);
         ASSERT_TRUE(m->ok()) << m->error();
-        check_annunciator_scenario(m->gauge(), host, s);
+        check_annunciator_scenario(*m->linkage(), host, s);
     }
 }
 
@@ -49,7 +49,7 @@ TEST(LoadedReadouts, AnnunciatorFollowsTheModeOfTheSameFrame) {
     FakeHost& host = FakeHost::get();
     auto m = load(host);
     ASSERT_TRUE(m->ok()) << m->error();
-    check_annunciator_follows_the_mode(m->gauge(), host);
+    check_annunciator_follows_the_mode(*m->linkage(), host);
 }
 
 TEST(LoadedReadouts, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
@@ -57,7 +57,7 @@ TEST(LoadedReadouts, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
     for (const NavSourceScenario& s : nav_source_scenarios()) {
         auto m = load(host);
         ASSERT_TRUE(m->ok()) << m->error();
-        check_nav_source_scenario(m->gauge(), host, s);
+        check_nav_source_scenario(*m->linkage(), host, s);
     }
 }
 
@@ -65,7 +65,7 @@ TEST(LoadedReadouts, SelectedSpeedEventOnEveryFrameBelowTheFloor) {
     FakeHost& host = FakeHost::get();
     auto m = load(host);
     ASSERT_TRUE(m->ok()) << m->error();
-    check_selected_speed_frames(m->gauge(), host);
+    check_selected_speed_frames(*m->linkage(), host);
 }
 
 }  // namespace

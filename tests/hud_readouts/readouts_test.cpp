@@ -15,6 +15,9 @@
 #include "hud_readouts/readout_cases.h"
 #include "support/fake_host.h"
 
+// The module's exported record, through which a host finds the gauge.
+extern "C" ModuleLinkage Linkage;
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -107,21 +110,21 @@ class ReadoutFrames : public Readouts {};
 TEST_F(ReadoutFrames, AnnunciatorRulesInTheirOrder) {
     for (const AnnunciatorScenario& s : annunciator_scenarios()) {
         SetUp();  // a module as loaded: mode 0, every state byte 0
-        check_annunciator_scenario(&qelmor.common, host, s);
+        check_annunciator_scenario(Linkage, host, s);
     }
 }
 
-TEST_F(ReadoutFrames, AnnunciatorFollowsTheModeOfTheSameFrame) { check_annunciator_follows_the_mode(&qelmor.common, host); }
+TEST_F(ReadoutFrames, AnnunciatorFollowsTheModeOfTheSameFrame) { check_annunciator_follows_the_mode(Linkage, host); }
 
 TEST_F(ReadoutFrames, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
     for (const NavSourceScenario& s : nav_source_scenarios()) {
         SetUp();
-        check_nav_source_scenario(&qelmor.common, host, s);
+        check_nav_source_scenario(Linkage, host, s);
     }
 }
 
 TEST_F(ReadoutFrames, SelectedSpeedEventOnEveryFrameBelowTheFloor) {
-    check_selected_speed_frames(&qelmor.common, host);
+    check_selected_speed_frames(Linkage, host);
 }
 
 }  // namespace

@@ -29,9 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include "host/element_kinds.h"
 #include "hud_modes/visibility_table.h"
-#include "soak/soak_host.h"
 #include "support/loaded_module.h"
+#include "support/test_gauge.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ std::vector<uint32_t> record_words(const LoadedModule& m, RecordLayout layout) {
     GaugeDescriptor* g = m.gauge();
     add(g, layout == RecordLayout::Newer700 ? sizeof(GaugeDescriptor700) : sizeof(GaugeDescriptor));
     for (Element* e = m.first_element(); e != nullptr && words.size() < 100000; e = next_element(e))
-        add(e, element_record_size(e->kind, layout));
+        add(e, record_size(e->kind, layout));
     if (g->mouse_areas)
         for (const MouseArea* a = g->mouse_areas;; ++a) {
             add(a, sizeof *a);
@@ -126,9 +127,9 @@ const double kEdges[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_
 
 // Fills the simulation for frame `f`: smooth flight values, flags that
 // switch every few thousand frames, and about one edge value in 500.
-void fly(SoakHost& h, long f, Lcg& random) {
+void fly(FakeHost& h, long f, Lcg& random) {
     const double t = static_cast<double>(f);
-    double* v = h.values;
+    TokenTable& v = h.values;
     v[0x4E] = 15 * std::sin(t * 0.0011);              // pitch
     v[0x50] = 60 * std::sin(t * 0.0007);              // bank
     v[0x51] = std::fmod(t * 0.05, 360.0);             // heading
@@ -172,20 +173,6 @@ void fly(SoakHost& h, long f, Lcg& random) {
     }
 }
 
-// The areas of a descriptor's mouse-area list that carry a handler.
-std::vector<const MouseArea*> handler_areas(const GaugeDescriptor* g) {
-    std::vector<const MouseArea*> areas;
-    if (g->mouse_areas)
-        for (const MouseArea* a = g->mouse_areas; a->kind != MouseListEnd; ++a)
-            if (a->kind == MouseAreaWithHandler && a->handler) areas.push_back(a);
-    return areas;
-}
-
-uint32_t click(const MouseArea* a) {
-    const int32_t point[2] = {a->box.x + 1, a->box.y + 1};
-    return a->handler(point, a->event_flags);
-}
-
 std::unique_ptr<LoadedModule> load(const char* path, RecordLayout layout, const std::vector<uint32_t>* expected) {
     auto m = std::make_unique<LoadedModule>(path);
     EXPECT_TRUE(m->ok()) << m->error();
@@ -194,15 +181,20 @@ std::unique_ptr<LoadedModule> load(const char* path, RecordLayout layout, const 
     if (expected) {
         EXPECT_TRUE(record_words(*m, layout) == *expected) << "records differ from the first load's";
     }
-    SoakHost::get().reset();
-    m->imports()->services = &SoakHost::get().services;
+    // The test host as the panel serves: the flags word as a whole number,
+    // the one event carried out.
+    FakeHost& host = FakeHost::get();
+    host.reset();
+    host.whole_number_tokens = true;
+    host.simulate_events = true;
+    m->imports()->services = &host.services;
     return m;
 }
 
 void expect_host_use_sound(const char* after) {
-    const SoakHost& h = SoakHost::get();
-    EXPECT_EQ(h.unexpected, 0) << "calls to host slots no module may call, " << after;
-    EXPECT_EQ(h.odd_key_events, 0) << "events other than 0x101F5 with 110, " << after;
+    const FakeHost& h = FakeHost::get();
+    EXPECT_EQ(h.unexpected_calls(), 0) << "calls to host slots no module may call, " << after;
+    EXPECT_EQ(h.odd_events, 0) << "events other than 0x101F5 with 110, " << after;
 }
 
 // --- HUD ---------------------------------------------------------------------
@@ -215,7 +207,7 @@ Conditions airborne() {
     return Conditions{0, true, true, 9000, true, 5, true, 1, true, 0, false, 1, true, 1, true, false};
 }
 
-void set_conditions(SoakHost& h, const Conditions& c) {
+void set_conditions(FakeHost& h, const Conditions& c) {
     h.values[0x4E] = c.pitch;
     h.values[0x40] = c.mach_raw;
     h.values[0x157] = c.wind_speed;
@@ -225,49 +217,54 @@ void set_conditions(SoakHost& h, const Conditions& c) {
     h.values[0x14] = c.bearing_pointer_flag;
 }
 
-std::string drawn_mismatch(const HostedGauge& hud, uint8_t mode, const Conditions& c) {
+std::string drawn_mismatch(const TestGauge& hud, uint8_t mode, const Conditions& c) {
     std::string out;
     for (int n = 0; n < kHudElements; ++n) {
-        const bool drawn = (hud.chain()[n]->image_flags & kHiddenFlag) == 0;
+        const bool drawn = !hud.hidden(n);
         if (drawn != shown(kVisibility[n].in_mode[mode], c))
             out += std::string(" ") + kVisibility[n].element + (drawn ? " (drawn)" : " (hidden)");
     }
     return out;
 }
 
-void hud_frame(GaugeDescriptor* g, HostedGauge& hud, uint32_t service = kServiceUpdate) {
-    g->gauge_callback(g, service, 0);
-    hud.update_elements(SoakHost::get());
-}
-
 // What a fresh load must show: mode 0 on the first frame, then mode 1 with
 // the guidance cue off after one click on the mode area.
-void expect_fresh_hud(GaugeDescriptor* g, HostedGauge& hud, long cycle) {
-    SoakHost& h = SoakHost::get();
+void expect_fresh_hud(TestGauge& hud, long cycle) {
+    FakeHost& h = FakeHost::get();
     for (int n = 0; n < kHudElements; ++n)
-        ASSERT_EQ(hud.chain()[n]->image_flags, n == 0 ? 0x3u : 0x7u) << "element " << n << ", load " << cycle;
+        ASSERT_EQ(hud.element(n)->image_flags, n == 0 ? 0x3u : 0x7u) << "element " << n << ", load " << cycle;
     const Conditions c = airborne();
     set_conditions(h, c);
-    hud_frame(g, hud);
+    hud.frame();
     EXPECT_EQ(drawn_mismatch(hud, 0, c), "") << "first frame of load " << cycle << " is not mode 0";
-    const std::vector<const MouseArea*> areas = handler_areas(g);
+    const std::vector<const MouseArea*> areas = hud.handler_areas();
     ASSERT_EQ(areas.size(), 3u);
-    click(areas[ModeCycle]);
-    hud_frame(g, hud);
+    hud.click(areas[ModeCycle]);
+    hud.frame();
     EXPECT_EQ(drawn_mismatch(hud, 1, c), "") << "after one mode click, load " << cycle
                                              << " is not mode 1 with the guidance cue off";
 }
 
 // Leaves the module far from its load state: mode, cue, texts, flags.
-void disturb_hud(GaugeDescriptor* g, HostedGauge& hud, Lcg& random, long cycle) {
-    const std::vector<const MouseArea*> areas = handler_areas(g);
-    click(areas[CueToggle]);
+void disturb_hud(TestGauge& hud, Lcg& random, long cycle) {
+    const std::vector<const MouseArea*> areas = hud.handler_areas();
+    hud.click(areas[CueToggle]);
     for (long f = 0; f < 40; ++f) {
-        fly(SoakHost::get(), cycle * 40 + f, random);
-        hud_frame(g, hud);
+        fly(FakeHost::get(), cycle * 40 + f, random);
+        hud.frame();
     }
-    if (cycle % 2) click(areas[Stow]);
-    hud_frame(g, hud);
+    if (cycle % 2) hud.click(areas[Stow]);
+    hud.frame();
+}
+
+// The module driven by the panel's driver, texts kept from frame to frame.
+std::unique_ptr<TestGauge> drive(const LoadedModule& m) {
+    auto gauge = std::make_unique<TestGauge>(*m.linkage(), FakeHost::get(), TestGauge::test_options(), false);
+    EXPECT_TRUE(gauge->ok()) << gauge->problem();
+    if (!gauge->ok()) return nullptr;
+    gauge->driver().set_picture_size(125, 125);  // the GPS dial's face; the HUD reads no picture record
+    gauge->install();
+    return gauge;
 }
 
 TEST(SoakAndReload, HudFramesThenReloads) {
@@ -275,28 +272,30 @@ TEST(SoakAndReload, HudFramesThenReloads) {
     ASSERT_TRUE(m);
     const std::vector<uint32_t> first_load = record_words(*m, RecordLayout::Newer700);
     GaugeDescriptor* g = m->gauge();
-    auto hud = std::make_unique<HostedGauge>(g, RecordLayout::Newer700);
-    ASSERT_EQ(hud->chain().size(), static_cast<size_t>(kHudElements));
-    const std::vector<const MouseArea*> areas = handler_areas(g);
+    std::unique_ptr<TestGauge> hud = drive(*m);
+    ASSERT_TRUE(hud);
+    ASSERT_EQ(hud->element_count(), kHudElements);
+    const std::vector<const MouseArea*> areas = hud->handler_areas();
     ASSERT_EQ(areas.size(), 3u);
 
-    SoakHost& h = SoakHost::get();
+    FakeHost& h = FakeHost::get();
     Lcg random;
     MemoryReading warm{};
     const DWORD started = GetTickCount();
     for (long f = 0; f < kFrames; ++f) {
         if (f == 1000 || (kFrames <= 1000 && f == 0)) warm = memory_now();
         fly(h, f, random);
-        const long lookups_before = h.lookups;
-        hud_frame(g, *hud);
-        ASSERT_EQ(h.lookups - lookups_before, 21) << "frame " << f << ": one lookup per standalone variable";
+        const int lookups_before = h.count(host_slot::LookupVar);
+        hud->frame();
+        ASSERT_EQ(h.count(host_slot::LookupVar) - lookups_before, 21) << "frame " << f
+                                                                       << ": one lookup per standalone variable";
         if (f % 101 == 100) g->gauge_callback(g, random.next() % 2 ? 2 : random.next(), random.next());
         const MouseArea* clicked = f % 5003 == 5002    ? areas[ModeCycle]
                                    : f % 7001 == 7000   ? areas[CueToggle]
                                    : f % 20011 == 20010 ? areas[Stow]
                                                         : nullptr;
         if (clicked) {
-            ASSERT_EQ(click(clicked), 1u) << "frame " << f;
+            ASSERT_EQ(hud->click(clicked), 1u) << "frame " << f;
         }
         const std::string problem = hud->text_problem();
         ASSERT_EQ(problem, "") << "frame " << f;
@@ -312,10 +311,10 @@ TEST(SoakAndReload, HudFramesThenReloads) {
         if (cycle == 6 || (kReloads < 6 && cycle == 1)) after_warm_reloads = memory_now();
         m = load(QELMORA_GAU, RecordLayout::Newer700, &first_load);
         ASSERT_TRUE(m);
-        g = m->gauge();
-        hud = std::make_unique<HostedGauge>(g, RecordLayout::Newer700);
-        ASSERT_NO_FATAL_FAILURE(expect_fresh_hud(g, *hud, cycle));
-        disturb_hud(g, *hud, random, cycle);
+        hud = drive(*m);
+        ASSERT_TRUE(hud);
+        ASSERT_NO_FATAL_FAILURE(expect_fresh_hud(*hud, cycle));
+        disturb_hud(*hud, random, cycle);
         ASSERT_EQ(hud->text_problem(), "") << "load " << cycle;
         if (testing::Test::HasFailure()) break;
     }
@@ -329,57 +328,30 @@ TEST(SoakAndReload, HudFramesThenReloads) {
 
 constexpr uint32_t kGpsFlags[] = {0x4001, 0x7, 0x6, 0x5};
 
-// The picture record the host attaches to the dial face in service 2; the
-// module passes a pointer 4 bytes into it to MouseListPrepare.
-struct PictureRecord {
-    uint32_t tag;
-    int32_t width, height;
-} dial_picture = {0, 125, 125};
-
-void attach_picture(Element* first) {
-    const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&dial_picture));
-    std::memcpy(element_as<StaticImageElement610>(first)->host_area, &address, sizeof address);
-}
-
-void install_gps(GaugeDescriptor* g) {
-    SoakHost::get().on_service2 = attach_picture;
-    g->routines.routine1();
-    g->routines.routine2(0);
-    g->routines.routine3();
-}
-
-void uninstall_gps(GaugeDescriptor* g) {
-    g->routines.routine6();
-    g->routines.routine7();
-}
-
-bool hidden(const HostedGauge& gps, int n) { return (gps.chain()[n]->image_flags & kHiddenFlag) != 0; }
-
 TEST(SoakAndReload, GpsFramesThenReloads) {
     std::unique_ptr<LoadedModule> m = load(TOVIK_GAU, RecordLayout::Older610, nullptr);
     ASSERT_TRUE(m);
     const std::vector<uint32_t> first_load = record_words(*m, RecordLayout::Older610);
-    GaugeDescriptor* g = m->gauge();
-    auto gps = std::make_unique<HostedGauge>(g, RecordLayout::Older610);
-    ASSERT_EQ(gps->chain().size(), 4u);
-    install_gps(g);
+    std::unique_ptr<TestGauge> gps = drive(*m);
+    ASSERT_TRUE(gps);
+    ASSERT_EQ(gps->element_count(), 4);
 
-    SoakHost& h = SoakHost::get();
+    FakeHost& h = FakeHost::get();
     Lcg random;
     MemoryReading warm{};
     const DWORD started = GetTickCount();
     for (long f = 0; f < kFrames; ++f) {
         if (f == 1000 || (kFrames <= 1000 && f == 0)) warm = memory_now();
         fly(h, f, random);
-        gps->update_elements(h);
+        gps->frame();
         const double d = h.values[0x343];
         const bool zero = !(d < 0.0 || d > 0.0);
-        ASSERT_EQ(hidden(*gps, 1), zero) << "frame " << f << ": needle with distance " << d;
-        ASSERT_EQ(hidden(*gps, 2), zero) << "frame " << f << ": readout with distance " << d;
+        ASSERT_EQ(gps->hidden(1), zero) << "frame " << f << ": needle with distance " << d;
+        ASSERT_EQ(gps->hidden(2), zero) << "frame " << f << ": readout with distance " << d;
         ASSERT_EQ(gps->text_problem(), "") << "frame " << f;
     }
     std::printf("GPS: %ld frames in %lu ms\n", kFrames, static_cast<unsigned long>(GetTickCount() - started));
-    uninstall_gps(g);
+    gps->uninstall();
     expect_host_use_sound("during the frames");
     expect_no_growth(warm, memory_now(), "the GPS frames");
 
@@ -390,18 +362,20 @@ TEST(SoakAndReload, GpsFramesThenReloads) {
         if (cycle == 6 || (kReloads < 6 && cycle == 1)) after_warm_reloads = memory_now();
         m = load(TOVIK_GAU, RecordLayout::Older610, &first_load);
         ASSERT_TRUE(m);
-        g = m->gauge();
-        gps = std::make_unique<HostedGauge>(g, RecordLayout::Older610);
-        for (int n = 0; n < 4; ++n) ASSERT_EQ(gps->chain()[n]->image_flags, kGpsFlags[n]) << "element " << n;
-        install_gps(g);
+        int n = 0;
+        for (Element* e = m->first_element(); e != nullptr && n < 4; e = next_element(e), ++n)
+            ASSERT_EQ(e->image_flags, kGpsFlags[n]) << "element " << n << ", before the host installs it";
+        ASSERT_EQ(n, 4);
+        gps = drive(*m);
+        ASSERT_TRUE(gps);
         h.values[0x343] = 0.0;  // at zero distance the needle and the readout hide
-        gps->update_elements(h);
-        EXPECT_TRUE(hidden(*gps, 1) && hidden(*gps, 2)) << "load " << cycle;
+        gps->frame();
+        EXPECT_TRUE(gps->hidden(1) && gps->hidden(2)) << "load " << cycle;
         for (long f = 0; f < 40; ++f) {
             fly(h, cycle * 40 + f + 1, random);
-            gps->update_elements(h);
+            gps->frame();
         }
-        uninstall_gps(g);
+        gps->uninstall();
         ASSERT_EQ(gps->text_problem(), "") << "load " << cycle;
         if (testing::Test::HasFailure()) break;
     }
