@@ -28,7 +28,6 @@ const uint32_t kTokens[] = {gps::token::reference_heading, gps::token::waypoint_
                             gps::token::gps_distance, gps::token::readout_third_var};
 constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
 constexpr int kMaxMovesPerInput = 4096;
-constexpr size_t kHostAreaWord = 0x3C;  // first word of dial_face's working area
 
 enum ChainIndex { Face = 0, NeedleAt = 1, ReadoutAt = 2, Mark = 3 };
 
@@ -62,35 +61,35 @@ void check_own_flag(ChainIndex own, ChainIndex other, bool other_was_hidden, con
 }
 
 void call_needle(bool refresh) {
-    FuzzHost& host = FuzzHost::get();
-    if (refresh) gauge.refresh_slots(tracked(NeedleAt), host);
-    host.log.clear();
+    const FakeHost& host = FakeHost::get();
+    if (refresh) gauge.refresh_slots(tracked(NeedleAt));
+    clear_service_log();
     const bool readout_hidden = hidden(ReadoutAt);
     const double bearing = gps::bearing_needle.var.value;
     const double result = gps::bearing_needle.var_callback(&gps::bearing_needle.var);
-    FUZZ_CHECK(host.log.lookups == 1 && host.log.lookup_tokens[0] == gps::token::reference_heading,
-               "the needle callback made %d lookups", host.log.lookups);
-    FUZZ_CHECK(host.log.key_events == 0, "the needle callback sent an event");
+    const ServiceLog log = service_log();
+    FUZZ_CHECK(log.lookups == 1 && log.first_lookup_token == gps::token::reference_heading,
+               "the needle callback made %d lookups", log.lookups);
+    FUZZ_CHECK(log.key_events == 0, "the needle callback sent an event");
     double expected = bearing - host.value(gps::token::reference_heading);
     if (expected < 0) expected += 360.0;
     FUZZ_CHECK(same_value(result, expected), "needle: bearing %.17g heading %.17g gave %.17g", bearing,
                host.value(gps::token::reference_heading), result);
     check_own_flag(NeedleAt, ReadoutAt, readout_hidden, "the needle callback");
     gauge.check_records("the needle callback");
-    host.log.clear();
+    clear_service_log();
 }
 
 void call_distance(bool refresh) {
-    FuzzHost& host = FuzzHost::get();
     TrackedElement& t = tracked(ReadoutAt);
-    if (refresh) gauge.refresh_slots(t, host);
-    host.log.clear();
+    if (refresh) gauge.refresh_slots(t);
+    clear_service_log();
     const bool needle_hidden = hidden(NeedleAt);
     char text_before[5];
     std::memcpy(text_before, t.text.data(), sizeof text_before);
     const double metres = gps::distance_readout.vars[0].value;
     const double result = gps::distance_readout.string_callback(metres);
-    FUZZ_CHECK(host.log.lookups == 0 && host.log.key_events == 0, "the distance callback called the host");
+    FUZZ_CHECK(service_log().lookups == 0 && service_log().key_events == 0, "the distance callback called the host");
     gauge.check_text(t, "the distance callback");
     double miles = metres / gps::kMetresPerNauticalMile;
     if (miles > 9999) miles = 9999;
@@ -110,21 +109,18 @@ void call_distance(bool refresh) {
 }
 
 void host_update() {
-    FuzzHost& host = FuzzHost::get();
-    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t, host);
+    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t);
     call_needle(false);
     call_distance(false);
 }
 
 void attach_host_record(Element* first) {
     FUZZ_CHECK(first == tracked(Face).element, "service 2 got another element than the first");
-    gauge.write_word(tracked(Face), kHostAreaWord,
-                     static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&host_record)));
+    gauge.write_pointer(tracked(Face), element_as<StaticImageElement610>(first)->host_area, &host_record);
 }
 
 void standard_routine(ByteReader& in) {
-    ServiceLog& log = FuzzHost::get().log;
-    log.clear();
+    clear_service_log();
     const int n = 1 + static_cast<int>(in.pick(7));
     const uint32_t value = in.u32();
     const StandardRoutines& r = gps::tovik.routines;
@@ -137,6 +133,7 @@ void standard_routine(ByteReader& in) {
         case 6: r.routine6(); break;
         default: r.routine7(); break;
     }
+    const ServiceLog log = service_log();
     FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == tracked(Face).element,
                "standard routine %d did not pass the first element to its service", n);
     if (n == 2 || n == 5)
@@ -153,24 +150,20 @@ void standard_routine(ByteReader& in) {
         FUZZ_CHECK(log.mouse_host_record == reinterpret_cast<const uint8_t*>(&host_record) + 4,
                    "standard routine 2 passed %p, not 4 bytes into the host record", log.mouse_host_record);
     FUZZ_CHECK(log.lookups == 0 && log.key_events == 0, "standard routine %d looked up or sent", n);
-    log.clear();
+    clear_service_log();
 }
 
 void start_input() {
     static bool tracked_once = false;
     if (!tracked_once) {
-        gauge.track(gps::gauge_element_list[0], Layout::Older610);
+        gauge.track(gps::gauge_element_list[0], RecordLayout::Older610);
         FUZZ_CHECK(gauge.elements().size() == 4, "chain of %zu elements", gauge.elements().size());
         heading_at_load = gps::reference_heading;
         tracked_once = true;
     }
     gauge.restore();
     gps::reference_heading = heading_at_load;
-    FuzzHost& host = FuzzHost::get();
-    host.values.clear();
-    host.log.clear();
-    host.on_service2 = attach_host_record;
-    ImportTable.services = &host.services;
+    fuzz_host(ImportTable).on_element_list_service2 = attach_host_record;
 }
 
 }  // namespace
@@ -178,10 +171,9 @@ void start_input() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start_input();
     ByteReader in(data, size);
-    FuzzHost& host = FuzzHost::get();
     for (int move = 0; move < kMaxMovesPerInput && !in.done(); ++move) {
         switch (in.byte() % 7) {
-            case 0: host.set_value(in, kTokens, kTokenCount); break;
+            case 0: set_chosen_value(in, kTokens, kTokenCount); break;
             case 1: gauge.write_chosen_slot(in); break;
             case 2: call_needle(in.byte() & 1); break;
             case 3: call_distance(in.byte() & 1); break;
@@ -190,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default:
                 Linkage.module_init();
                 Linkage.module_deinit();
-                FUZZ_CHECK(host.log.lookups == 0 && host.log.key_events == 0 && host.log.element_list_calls[2] == 0,
+                FUZZ_CHECK(service_log().lookups == 0 && service_log().key_events == 0 &&
+                               service_log().element_list_calls[2] == 0,
                            "module_init or module_deinit called the host");
                 break;
         }

@@ -60,7 +60,7 @@ void check_state(const char* after) {
 }
 
 void check_events(const char* after) {
-    const ServiceLog& log = FuzzHost::get().log;
+    const ServiceLog log = service_log();
     if (log.key_events == 0) return;
     FUZZ_CHECK(log.last_event == kAirspeedFloorEvent && log.last_parameter == kAirspeedFloor,
                "event 0x%x with %u after %s", log.last_event, log.last_parameter, after);
@@ -71,31 +71,32 @@ void check_events(const char* after) {
 // exactly; a NaN, or a value beyond that, yields 0x80000000 there, as on
 // the original hardware, and the host must cope with whatever comes back.
 void check_moving_image(TrackedElement& t, double value) {
-    const double input = element_as<MovingImageElement>(t.element)->y_var.value;
+    const ElementView v = gauge.view(t);
+    const double input = v.slot(1).value;
     if (!(std::fabs(input) < 1e9)) return;
-    const Range& r = element_as<MovingImageElement>(t.element)->y_range;
+    const Range r = v.y_range();
     const double low = std::fmin(r.first, r.last), high = std::fmax(r.first, r.last);
     FUZZ_CHECK(!(value < low) && !(value > high), "moving image %zu: value %.17g outside %g..%g",
                static_cast<size_t>(&t - gauge.elements().data()), value, low, high);
 }
 
 void after_callback(TrackedElement& t, const char* what) {
-    ServiceLog& log = FuzzHost::get().log;
-    FUZZ_CHECK(log.lookups == 0, "%s of element %zu called LookupVar", what,
+    FUZZ_CHECK(service_log().lookups == 0, "%s of element %zu called LookupVar", what,
                static_cast<size_t>(&t - gauge.elements().data()));
     check_events(what);
     gauge.check_text(t, what);
     check_state(what);
-    log.clear();
+    clear_service_log();
 }
 
-// Calls the element's callbacks, checking each moving image's value.
+// Calls the element's callbacks, checking each moving image's value (the
+// kind with a vertical range, whose one callback gives that axis).
 void call_element(TrackedElement& t) {
-    if (t.element->kind == MovingImage) {
-        MovingImageElement* m = element_as<MovingImageElement>(t.element);
-        if (m->y_callback) {
-            const double v = m->y_callback(t.element);
-            check_moving_image(t, v);
+    const ElementView v = gauge.view(t);
+    if (v.has_y_range()) {
+        if (const ValueCallback callback = v.value_callback(0)) {
+            const double value = callback(t.element);
+            check_moving_image(t, value);
             after_callback(t, "the moving image's callback");
         }
         return;
@@ -104,8 +105,7 @@ void call_element(TrackedElement& t) {
 }
 
 void gauge_callback(uint32_t service) {
-    FuzzHost& host = FuzzHost::get();
-    host.log.clear();
+    clear_service_log();
     if (service != kServiceUpdate) {
         const HudState state_before = hud_state;
         HudVars vars_before;
@@ -117,7 +117,7 @@ void gauge_callback(uint32_t service) {
                    "service %u changed the HUD state", service);
         FUZZ_CHECK(std::memcmp(&vars_before, &hud_vars, sizeof vars_before) == 0,
                    "service %u changed the HUD variables", service);
-        FUZZ_CHECK(host.log.lookups == 0, "service %u looked up variables", service);
+        FUZZ_CHECK(service_log().lookups == 0, "service %u looked up variables", service);
         for (size_t n = 0; n < gauge.elements().size(); ++n)
             FUZZ_CHECK(gauge.elements()[n].element->image_flags == flags_before[n],
                        "service %u changed the flags of element %zu", service, n);
@@ -125,8 +125,9 @@ void gauge_callback(uint32_t service) {
     }
     const uint8_t mode_before = hud_state.hud_mode;
     descriptor()->gauge_callback(descriptor(), service, 0);
-    FUZZ_CHECK(host.log.lookups == kStandaloneVarCount, "service 10 made %d lookups", host.log.lookups);
-    FUZZ_CHECK(host.log.key_events == 0, "service 10 sent an event");
+    const ServiceLog log = service_log();
+    FUZZ_CHECK(log.lookups == kStandaloneVarCount, "service 10 made %d lookups", log.lookups);
+    FUZZ_CHECK(log.key_events == 0, "service 10 sent an event");
     const uint8_t mode = hud_state.hud_mode;
     FUZZ_CHECK(mode == mode_before, "service 10 changed hud_mode");
     FUZZ_CHECK(hud_state.approach_mode_active == (mode == 2 || mode == 3), "approach_mode_active %u in mode %u",
@@ -138,15 +139,14 @@ void gauge_callback(uint32_t service) {
         }
     }
     check_state("service 10");
-    host.log.clear();
+    clear_service_log();
 }
 
 void host_frame() {
     if (frames_left <= 0) return;
     --frames_left;
     gauge_callback(kServiceUpdate);
-    FuzzHost& host = FuzzHost::get();
-    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t, host);
+    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t);
     for (TrackedElement& t : gauge.elements()) call_element(t);
 }
 
@@ -167,12 +167,11 @@ void click(ByteReader& in) {
     FUZZ_CHECK(hud_state.hud_mode == expected_mode, "area %zu: mode %u became %u", which, mode, hud_state.hud_mode);
     FUZZ_CHECK(hud_state.guidance_cue_enabled == expected_cue, "area %zu: cue %u became %u", which, cue,
                hud_state.guidance_cue_enabled);
-    FUZZ_CHECK(FuzzHost::get().log.lookups == 0 && FuzzHost::get().log.key_events == 0, "a click called the host");
+    FUZZ_CHECK(service_log().lookups == 0 && service_log().key_events == 0, "a click called the host");
 }
 
 void standard_routine(ByteReader& in) {
-    ServiceLog& log = FuzzHost::get().log;
-    log.clear();
+    clear_service_log();
     const int n = 1 + static_cast<int>(in.pick(7));
     const uint32_t value = in.u32();
     const StandardRoutines& r = descriptor()->routines;
@@ -185,6 +184,7 @@ void standard_routine(ByteReader& in) {
         case 6: r.routine6(); break;
         default: r.routine7(); break;
     }
+    const ServiceLog log = service_log();
     FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == gauge.elements()[0].element,
                "standard routine %d did not pass the first element to its service", n);
     if (n == 2 || n == 5)
@@ -193,13 +193,13 @@ void standard_routine(ByteReader& in) {
     FUZZ_CHECK(log.lookups == 0 && log.key_events == 0 && log.mouse_prepare == 0 && log.mouse_attach == 0 &&
                    log.mouse_detach == 0,
                "standard routine %d called another service", n);
-    log.clear();
+    clear_service_log();
 }
 
 void start_input() {
     static bool tracked = false;
     if (!tracked) {
-        gauge.track(descriptor()->element_list[0], Layout::Newer700);
+        gauge.track(descriptor()->element_list[0], RecordLayout::Newer700);
         FUZZ_CHECK(gauge.elements().size() == kHudElementCount, "chain of %zu elements", gauge.elements().size());
         std::memcpy(&vars_at_load, &hud_vars, sizeof vars_at_load);
         tracked = true;
@@ -208,10 +208,7 @@ void start_input() {
     frames_left = kMaxFramesPerInput;
     hud_state = HudState{};
     std::memcpy(&hud_vars, &vars_at_load, sizeof hud_vars);
-    FuzzHost& host = FuzzHost::get();
-    host.values.clear();
-    host.log.clear();
-    ImportTable.services = &host.services;
+    fuzz_host(ImportTable);
 }
 
 }  // namespace
@@ -219,10 +216,9 @@ void start_input() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start_input();
     ByteReader in(data, size);
-    FuzzHost& host = FuzzHost::get();
     for (int move = 0; move < kMaxMovesPerInput && !in.done(); ++move) {
         switch (in.byte() % 8) {
-            case 0: host.set_value(in, kTokens, kTokenCount); break;
+            case 0: set_chosen_value(in, kTokens, kTokenCount); break;
             case 1: gauge.write_chosen_slot(in); break;
             case 2: {
                 const uint8_t b = in.byte();
@@ -231,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 3: {
                 TrackedElement& t = gauge.elements()[in.pick(gauge.elements().size())];
-                if (in.byte() & 1) gauge.refresh_slots(t, host);
+                if (in.byte() & 1) gauge.refresh_slots(t);
                 call_element(t);
                 break;
             }
