@@ -1,4 +1,5 @@
-// scene.cpp - a simple sky and ground with depth bands towards the horizon.
+// scene.cpp - a simple sky and ground: smooth gradients, the ground fading
+// into haze towards the horizon.
 #include "panel/core/scene.h"
 
 #include <algorithm>
@@ -16,12 +17,15 @@ uint32_t sky(double above) {
     return rgb(mix(178, 58, t), mix(206, 104, t), mix(236, 178, t));
 }
 
+// From a light olive far away to a darker green near by, changing fastest
+// near the horizon where the ground is seen flattest; over the last few
+// dozen pixels it fades into a blue-grey haze (still redder than blue, so
+// that it reads as ground against the sky).
 uint32_t ground(double below) {
-    const double t = std::min(below / 500.0, 1.0);
-    // Bands of equal ground distance, closer together towards the horizon.
-    const bool band = static_cast<long>(std::floor(6000.0 / (below + 12.0))) % 2 == 0;
-    const int lift = band ? 10 : 0;
-    return rgb(mix(132, 74, t) + lift, mix(122, 92, t) + lift, mix(92, 52, t) + lift / 2);
+    const double t = std::sqrt(std::min(below / 520.0, 1.0));
+    const double haze = 0.55 * std::exp(-below / 40.0);
+    const auto shade = [&](int far, int near, int hazy) { return mix(mix(far, near, t), hazy, haze); };
+    return rgb(shade(128, 70, 176), shade(122, 90, 186), shade(94, 50, 190));
 }
 
 struct Shades {

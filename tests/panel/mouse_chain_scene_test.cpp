@@ -170,6 +170,30 @@ TEST(OutsideView, SkyAboveAndGroundBelowTheHorizon) {
     }
 }
 
+// The ground darkens smoothly from a haze at the horizon towards the
+// bottom of the frame: no channel ever brightens again further down (no
+// bands), no step between rows is one the eye sees as an edge, and the
+// haze lies close to the sky's colour at the horizon.
+TEST(OutsideView, GroundIsASmoothGradientOutOfAHaze) {
+    Picture frame(1024, 768);
+    draw_outside_view(0, 0, &frame);
+    const int first_ground_row = 197;  // the horizon is at y 196.5
+    const uint32_t sky_at_horizon = frame.at(512, first_ground_row - 1);
+    for (int y = first_ground_row + 1; y < frame.height; ++y) {
+        const uint32_t above = frame.at(512, y - 1), here = frame.at(512, y);
+        for (auto channel : {red_of, green_of, blue_of}) {
+            EXPECT_LE(channel(here), channel(above)) << "a band at row " << y;
+            EXPECT_LE(channel(above) - channel(here), 3) << "an edge at row " << y;
+        }
+    }
+    const auto distance = [](uint32_t a, uint32_t b) {
+        return std::abs(red_of(a) - red_of(b)) + std::abs(green_of(a) - green_of(b)) +
+               std::abs(blue_of(a) - blue_of(b));
+    };
+    const uint32_t haze = frame.at(512, first_ground_row), near = frame.at(512, frame.height - 1);
+    EXPECT_LT(distance(haze, sky_at_horizon), distance(near, sky_at_horizon) / 2);
+}
+
 TEST(OutsideView, HorizonRunsThroughThePitchLaddersZeroRow) {
     // The ladder as the HUD carries it: y = pitch * 23, angle = bank * -1,
     // pivot (512, 196). Texture points on its centre row must map onto the
