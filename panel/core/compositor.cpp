@@ -370,7 +370,7 @@ void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scr
             draw(place_sprite(e, f.value[0], f.value[1], f.value[2]), e.mask);
             break;
         case String:
-            if (f.text) draw_text(*f.text, e.text_colour, e.position.x, e.position.y, frame);
+            if (f.text) draw_text(*f.text, e.text_colour, e.position.x, e.position.y + f.text->top, frame);
             break;
         default:
             break;

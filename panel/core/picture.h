@@ -32,8 +32,11 @@ inline uint32_t from_record_colour(uint32_t bgr) {
 }
 
 // A rendered text: how much of each pixel of its box the text covers, 0..255.
+// A text taller than its box overflows it evenly above and below: `top` is
+// then negative, the coverage's first row relative to the box's.
 struct Coverage {
     int width = 0;
     int height = 0;
+    int top = 0;
     std::vector<uint8_t> alpha;
 };

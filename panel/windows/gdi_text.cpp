@@ -8,6 +8,7 @@
 namespace {
 
 constexpr size_t kCacheLimit = 4096;
+constexpr int kSmallestHeight = 4;  // pixels: no font is made smaller
 
 HFONT make_font(const TextStyle& s, int height) {
     return CreateFontA(height, 0, 0, 0, s.weight, FALSE, FALSE, FALSE, static_cast<BYTE>(s.charset),
@@ -41,8 +42,8 @@ int GdiTextRasterizer::font_height(const TextStyle& style) {
     auto it = heights_.find(key);
     if (it != heights_.end()) return it->second;
     const std::string widest(static_cast<size_t>(std::max(style.capacity, 1)), '0');
-    int height = std::max(style.box_height, 1);
-    for (; height > 4; --height) {
+    int height = std::max(style.box_height, kSmallestReadableHeight);
+    for (; height > kSmallestHeight; --height) {
         HFONT f = make_font(style, height);
         const int w = text_width(static_cast<HDC>(dc_), f, widest);
         DeleteObject(f);
@@ -70,10 +71,14 @@ std::shared_ptr<const Coverage> GdiTextRasterizer::render(const TextStyle& style
     if (cache_.size() >= kCacheLimit) cache_.clear();
 
     auto coverage = std::make_shared<Coverage>();
+    const int box_height = std::max(style.box_height, 0);
+    const bool drawn = style.box_width > 0 && box_height > 0 && !text.empty();
     coverage->width = std::max(style.box_width, 0);
-    coverage->height = std::max(style.box_height, 0);
+    // A font taller than the box overflows it evenly above and below.
+    coverage->height = drawn ? std::max(box_height, font_height(style)) : box_height;
+    coverage->top = -(coverage->height - box_height) / 2;
     coverage->alpha.assign(static_cast<size_t>(coverage->width) * coverage->height, 0);
-    if (coverage->width > 0 && coverage->height > 0 && !text.empty()) {
+    if (drawn) {
         HDC dc = static_cast<HDC>(dc_);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -4,7 +4,9 @@
 // its box's size, in the record's face, weight and character set and with
 // its text-drawing flags; the grey level becomes the coverage. The font
 // height is the tallest, up to the box height, at which a text of the
-// element's full capacity of digits fits the box width.
+// element's full capacity of digits fits the box width; a box lower than
+// kSmallestReadableHeight still gets that height (the text overflows the
+// box evenly above and below) where the digits fit.
 #pragma once
 
 #include <map>
@@ -15,6 +17,9 @@
 
 class GdiTextRasterizer : public TextRasterizer {
 public:
+    // Font height in pixels below which a HUD text is hard to read.
+    static constexpr int kSmallestReadableHeight = 12;
+
     GdiTextRasterizer();
     ~GdiTextRasterizer() override;
     std::shared_ptr<const Coverage> render(const TextStyle& style, const std::string& text) override;

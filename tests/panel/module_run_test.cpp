@@ -301,6 +301,45 @@ TEST(HudThroughThePanel, TextsAreDrawnWithGdiInTheirBoxesAndColour) {
     host.uninstall();
 }
 
+// The ground speed's "GS" and its value have boxes 8 pixels tall; their
+// letters are drawn at a readable height all the same, centred on the box,
+// one line clear of the other.
+TEST(HudThroughThePanel, LowTextBoxesGetReadableLetters) {
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    std::string error;
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    ASSERT_TRUE(reach_display_mode(host.driver(), 1, &error)) << error;
+    TestFlight f({{0x227, 250}, {0x3D, 150}});
+    FrameSnapshot s;
+    host.run_frame(0, &f.state, &s);
+    struct Ink {
+        int top, bottom;
+    };
+    auto ink_of = [&](int index) {
+        const ElementPlan& e = host.plan().elements[index];
+        EXPECT_EQ(e.box_height, 8) << index;
+        Picture frame(host.plan().width, host.plan().height);
+        draw_element(e, s.elements[index], &frame);
+        Ink ink{frame.height, -1};
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (frame.at(x, y) != 0) {
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                    EXPECT_GE(x, e.position.x) << index;
+                    EXPECT_LT(x, e.position.x + e.box_width) << index;
+                }
+        EXPECT_GE(ink.bottom - ink.top + 1, 8) << "element " << index << " letters too small to read";
+        EXPECT_NEAR((ink.top + ink.bottom + 1) / 2.0, e.position.y + e.box_height / 2.0, 2.0) << index;
+        return ink;
+    };
+    const Ink label = ink_of(9), value = ink_of(10);
+    EXPECT_LT(label.bottom, value.top) << "\"GS\" runs into its value";
+    host.uninstall();
+}
+
 TEST(HudThroughThePanel, SelectedSpeedEventSetsTheSelectedAirspeed) {
     GdiTextRasterizer texts;
     ModuleHost host(&texts);
