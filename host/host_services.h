@@ -93,6 +93,12 @@ using MouseListFn = void(GAUGE_CALL*)(MouseArea* list, GaugeDescriptor* gauge);
 using TriggerKeyEventFn = void(GAUGE_CALL*)(uint32_t event_id, uint32_t parameter);
 using LookupVarFn = void(GAUGE_CALL*)(HostVar* var);
 
+// The events the modules send through TriggerKeyEvent.
+namespace host_event {
+// Sets the autopilot's selected airspeed to the parameter (the HUD's one event).
+constexpr uint32_t set_selected_airspeed = 0x101F5;
+}  // namespace host_event
+
 // The service in `slot` of the table the host put into `imports`, typed.
 template <typename Fn>
 inline Fn host_service(const ModuleImportTable& imports, int slot) {

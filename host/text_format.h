@@ -65,6 +65,8 @@ public:
         const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
         const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
         if (biased_exponent == 0x7FF) {
+            // padded() takes its characters last first, as the digits are
+            // built: "fni" is written "inf".
             padded(negative && fraction == 0, fraction ? "nan" : "fni", 3, width, false);
             return;
         }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kRadiansToDegrees = 57.2957;
 constexpr double kPixelsPerDegree = 19.6;
 constexpr double kPitchLimit = 90.0;
 constexpr double kHalfTurn = 180.0;

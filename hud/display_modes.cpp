@@ -14,20 +14,12 @@
 
 namespace {
 
-// The element `index` steps along the chain from `first`, or null when the
-// chain ends sooner.
-Element* element_at(Element* first, int index) {
-    Element* e = first;
-    for (int step = 0; step < index && e != nullptr; ++step) e = next_element(e);
-    return e;
-}
-
 // The hide and show writes of one frame, by element index. A mode may write
 // an element more than once and only the last write reaches the host, so
 // the writes are collected first and then made in one walk along the chain
-// from `first`: each element gets the flag its last write gave it, the
-// element SetElementFlags would find for that index, and an index past the
-// end of a short chain changes nothing.
+// from `first`: each element gets the flag its last write gave it (the
+// element reached by following next_elements that many steps), and an index
+// past the end of a short chain changes nothing.
 class Chain {
 public:
     void hide(std::initializer_list<int> indices) {
@@ -66,110 +58,110 @@ private:
 bool ground() { return hud_vars.ground_flag.value != 0; }
 bool cue_off() { return hud_state.guidance_cue_enabled == 0; }
 bool wind_calm() { return hud_vars.wind_speed.value < 1; }
-bool mach_low() { return hud_vars.mach_raw.value * 0.48828 < 4000; }
+bool mach_low() { return hud_vars.mach_raw.value * kMachRawToThousandths < 4000; }
 bool pitch_at_or_beyond(double up, double down) {
     return hud_vars.pitch.value >= up || hud_vars.pitch.value <= down;
 }
 
+using namespace element;
+
 // Off: only the background.
 void mode_off(Chain& c) {
-    c.hide({50, 49, 48, 47, 46, 44, 45});
-    c.hide_down(43, 1);
-    c.show({0});
+    c.hide({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
+            approach_guidance_cue, localizer_line, glideslope_reference_line});
+    c.hide_down(approach_horizon_heading_scale, bank_pointer);
+    c.show({hud_background});
 }
 
 // Primary: pitch ladder, tapes and compass.
 void mode_primary(Chain& c) {
-    c.show({50});
-    c.hide({49, 48, 47, 46, 45, 43, 42});
-    c.show({41, 40});
-    c.show_down(37, 29);
-    c.show_down(27, 20);
-    c.show_down(13, 9);
-    c.show({7});
-    c.show_down(4, 0);
+    c.show({approach_annunciator});
+    c.hide({airspeed_readout, radio_altitude_readout, altitude_readout, approach_guidance_cue,
+            glideslope_reference_line, approach_horizon_heading_scale, approach_pitch_ladder});
+    c.show({nav_source_readout, primary_guidance_cue});
+    c.show_down(altitude_bug, horizon_heading_scale);  // altitude group, flight path vector, horizon scale
+    c.show_down(selected_speed_readout, dme_readout);  // speed group, DME and vertical speed
+    c.show_down(gps_distance_readout, ground_speed_label);  // the lower-left readouts
+    c.show({aircraft_reference});
+    c.show_down(heading_readout, hud_background);
 
-    c.hide_if(pitch_at_or_beyond(10, -10), {29});
-    c.show_if(hud_vars.glideslope_flag.value > 0, {38, 39});
-    c.hide_if(mach_low(), {8});
+    c.hide_if(pitch_at_or_beyond(10, -10), {horizon_heading_scale});
+    c.show_if(hud_vars.glideslope_flag.value > 0, {glideslope_scale, glideslope_pointer});
+    c.hide_if(mach_low(), {mach_readout});
     if (ground()) {
-        c.hide({17, 16, 15, 14, 18, 19, 28});
-        c.show({44});
+        c.hide({course_pointer, heading_bug, track_pointer, compass_rose, bearing_pointer, course_deviation_bar,
+                pitch_ladder});
+        c.show({localizer_line});
     } else {
-        c.show({17, 16, 15, 14, 28});
-        c.hide({44});
-        c.hide_if(hud_vars.vor_nav_flag.value == 0, {19});
-        c.hide_if(hud_vars.bearing_pointer_flag.value == 0, {18});
+        c.show({course_pointer, heading_bug, track_pointer, compass_rose, pitch_ladder});
+        c.hide({localizer_line});
+        c.hide_if(hud_vars.vor_nav_flag.value == 0, {course_deviation_bar});
+        c.hide_if(hud_vars.bearing_pointer_flag.value == 0, {bearing_pointer});
     }
-    c.hide_if(wind_calm(), {5, 6});
-    c.hide_if(cue_off(), {40});
+    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
+    c.hide_if(cue_off(), {primary_guidance_cue});
 }
 
 // The part both approach layouts share: no tapes, no compass, no primary ladder.
 void approach_common(Chain& c) {
-    c.hide_down(40, 31);
-    c.show({30});
-    c.hide({29, 28});
-    c.show({27});
-    c.hide_down(26, 22);
-    c.show({21, 20});
-    c.hide_down(19, 14);
-    c.show_down(13, 9);
-    c.hide({8});
-    c.show({7});
-    c.show_down(4, 0);
+    c.hide_down(primary_guidance_cue, altitude_tape);  // primary cue, glideslope scale, altitude group
+    c.show({flight_path_vector});
+    c.hide({horizon_heading_scale, pitch_ladder});
+    c.show({selected_speed_readout});
+    c.hide_down(speed_bug, speed_tape);
+    c.show({vertical_speed_readout, dme_readout});
+    c.hide_down(course_deviation_bar, compass_rose);
+    c.show_down(gps_distance_readout, ground_speed_label);  // the lower-left readouts
+    c.hide({mach_readout});
+    c.show({aircraft_reference});
+    c.show_down(heading_readout, hud_background);
 }
 
 // Approach, with the localizer and glideslope reference lines.
 void mode_approach(Chain& c) {
-    c.show({44, 42, 41});
+    c.show({localizer_line, approach_pitch_ladder, nav_source_readout});
     approach_common(c);
 
-    c.hide_if(pitch_at_or_beyond(10, -10), {43});
-    c.hide_if(wind_calm(), {5, 6});
+    c.hide_if(pitch_at_or_beyond(10, -10), {approach_horizon_heading_scale});
+    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
     if (!ground()) {
-        c.show({45, 48, 42, 47, 49, 50});
-        c.hide_if(cue_off(), {46});
+        c.show({glideslope_reference_line, radio_altitude_readout, approach_pitch_ladder, altitude_readout,
+                airspeed_readout, approach_annunciator});
+        c.hide_if(cue_off(), {approach_guidance_cue});
     } else {
-        c.hide({45, 42, 48, 47});
-        c.show({49});
-        c.hide({50, 46});
+        c.hide({glideslope_reference_line, approach_pitch_ladder, radio_altitude_readout, altitude_readout});
+        c.show({airspeed_readout});
+        c.hide({approach_annunciator, approach_guidance_cue});
     }
 }
 
 // Approach without the reference lines.
 void mode_approach_plain(Chain& c) {
-    c.show({50, 49, 48, 47});
-    c.hide({44, 45});
-    c.show({42, 41});
+    c.show({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout});
+    c.hide({localizer_line, glideslope_reference_line});
+    c.show({approach_pitch_ladder, nav_source_readout});
     approach_common(c);
-    c.show({49});
+    c.show({airspeed_readout});
 
-    c.hide_if(pitch_at_or_beyond(10, -7), {43});
-    c.hide_if(wind_calm(), {5, 6});
-    c.hide_if(cue_off(), {46});
+    c.hide_if(pitch_at_or_beyond(10, -7), {approach_horizon_heading_scale});
+    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
+    c.hide_if(cue_off(), {approach_guidance_cue});
     if (!ground()) {
-        c.show({48, 42, 47, 50});
+        c.show({radio_altitude_readout, approach_pitch_ladder, altitude_readout, approach_annunciator});
     } else {
-        c.hide({42, 48, 47, 50, 46});
+        c.hide({approach_pitch_ladder, radio_altitude_readout, altitude_readout, approach_annunciator,
+                approach_guidance_cue});
     }
 }
 
 // Stowed: nothing, not even the background.
 void mode_stowed(Chain& c) {
-    c.hide({50, 49, 48, 47, 46, 44, 45});
-    c.hide_down(43, 0);
+    c.hide({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
+            approach_guidance_cue, localizer_line, glideslope_reference_line});
+    c.hide_down(approach_horizon_heading_scale, hud_background);
 }
 
 }  // namespace
-
-void SetElementFlags(Element* first, int index, uint32_t mask) {
-    if (Element* e = element_at(first, index)) e->image_flags |= mask;
-}
-
-void ClearElementFlags(Element* first, int index, uint32_t mask) {
-    if (Element* e = element_at(first, index)) e->image_flags &= ~mask;
-}
 
 void apply_display_mode(Element* first) {
     const uint8_t mode = hud_state.hud_mode;

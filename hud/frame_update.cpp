@@ -51,7 +51,7 @@ uint8_t nav_source_now() {
 double flight_path_angle_of(double vertical_speed, double ground_speed) {
     if (ground_speed == 0.0) return 0.0;
     const double quotient = vertical_speed / ground_speed;
-    return std::atan(quotient) * 57.2957;
+    return std::atan(quotient) * kRadiansToDegrees;
 }
 
 void GAUGE_CALL hud_gauge_callback(GaugeDescriptor* gauge, uint32_t service_id, uint32_t /*extra*/) {

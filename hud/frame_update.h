@@ -10,6 +10,6 @@
 // Every other service id returns at once.
 void GAUGE_CALL hud_gauge_callback(GaugeDescriptor* gauge, uint32_t service_id, uint32_t extra);
 
-// atan(vertical_speed / ground_speed) in degrees (x 57.2957), or 0.0 when
+// atan(vertical_speed / ground_speed) in degrees (x kRadiansToDegrees), or 0.0 when
 // the ground speed is exactly zero. The flight path vector re-applies it.
 double flight_path_angle_of(double vertical_speed, double ground_speed);

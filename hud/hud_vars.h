@@ -48,6 +48,11 @@ constexpr uint32_t ap_airspeed = 0x74;
 constexpr uint32_t ap_altitude = 0x6D;
 }  // namespace token
 
+// The HUD's conversions of raw host values: mach_raw to thousandths of a
+// Mach number (display mode and readout), radian variables to degrees.
+constexpr double kMachRawToThousandths = 0.48828;
+constexpr double kRadiansToDegrees = 57.2957;
+
 // The standalone variables, in the order the gauge callback refreshes them.
 struct HudVars {
     HostVar nav_course;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kMachFactor = 0.48828;
 constexpr double kFeetPerSecondToKnots = 0.592531;
 constexpr double kFeetPerSecondToTensPerMinute = 6.0;
 constexpr double kMetresToFeet = 3.28084;
@@ -27,7 +26,6 @@ constexpr int32_t kLowestShownAirspeed = 45;
 constexpr int32_t kHighestShownAirspeed = 450;
 constexpr int32_t kHighestShownRadioFeet = 1399;
 constexpr int32_t kSelectedSpeedFloor = 110;
-constexpr uint32_t kSetSelectedAirspeedEvent = 0x101F5;
 
 StringElement& string_of(Element* e) { return *element_as<StringElement>(e); }
 
@@ -57,7 +55,9 @@ int32_t wrapping_times(int32_t v, int32_t factor) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(factor));
 }
 
-// `label`, then the whole value: "H %003d", "HDG %3d", "CRS %3d". Returns the value as refreshed.
+// `label`, then the whole value in three places, zero-padded for the heading
+// ("H " then 005) and space-padded for "HDG" and "CRS". Returns the value as
+// refreshed.
 double labelled_whole(Element* e, const char* label, int width, bool zero_pad) {
     const double value = var_value(e, 0);
     TextWriter w = writer_for(e);
@@ -100,7 +100,7 @@ double GAUGE_CALL wind_speed_readout_text(Element* e) {
 }
 
 double GAUGE_CALL mach_readout_text(Element* e) {
-    const int32_t mach = to_whole_i32(var_value(e, 0) * kMachFactor);
+    const int32_t mach = to_whole_i32(var_value(e, 0) * kMachRawToThousandths);
     TextWriter w = writer_for(e);
     w.text(".");
     w.whole(mach, 3);
@@ -159,8 +159,8 @@ double GAUGE_CALL vertical_speed_readout_text(Element* e) {
 double GAUGE_CALL selected_speed_readout_text(Element* e) {
     const int32_t speed = to_whole_i32(var_value(e, 0));
     if (speed >= kSelectedSpeedFloor) return whole_text(e, speed, 3);
-    host_service<TriggerKeyEventFn>(ImportTable, host_slot::TriggerKeyEvent)(kSetSelectedAirspeedEvent,
-                                                                              kSelectedSpeedFloor);
+    const TriggerKeyEventFn trigger = host_service<TriggerKeyEventFn>(ImportTable, host_slot::TriggerKeyEvent);
+    trigger(host_event::set_selected_airspeed, kSelectedSpeedFloor);
     writer_for(e).text("SEL");
     return whole_as_returned(speed);
 }

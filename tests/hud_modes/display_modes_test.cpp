@@ -1,5 +1,6 @@
-// The display modes linked into a test: the flag walk along the chain, the
-// approach flag, and every mode's visibility under every edge condition.
+// The display modes linked into a test: the element indices, the flag walk
+// along the chain, the approach flag, and every mode's visibility under
+// every edge condition.
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -47,44 +48,49 @@ protected:
     std::vector<uint32_t> loaded_flags;
 };
 
-TEST_F(DisplayModes, SetAndClearChangeOnlyTheElementAtTheIndex) {
-    for (int index : {0, 1, 25, 49, 50}) {
-        for (uint32_t mask : {kHiddenFlag, 0x00000100u, 0x80000001u}) {
-            std::vector<uint32_t> expected = all_flags(chain);
-            const uint32_t before = expected[index];
-
-            SetElementFlags(first(), index, mask);
-            expected[index] = before | mask;
-            EXPECT_EQ(all_flags(chain), expected) << "set, index " << index << " mask " << mask;
-
-            SetElementFlags(first(), index, mask);  // already set: no change
-            EXPECT_EQ(all_flags(chain), expected) << "set twice, index " << index << " mask " << mask;
-
-            ClearElementFlags(first(), index, mask);
-            expected[index] = before & ~mask;
-            EXPECT_EQ(all_flags(chain), expected) << "clear, index " << index << " mask " << mask;
-            chain[index]->image_flags = before;
-        }
+// Each index names the record at that place in the chain, and the same
+// element as the row of the visibility table.
+TEST_F(DisplayModes, TheIndicesNameTheChainInOrder) {
+    struct Named {
+        int index;
+        const Element* record;
+        const char* name;
+    };
+#define NAMED(name) Named{element::name, &catalogue::name.header, #name}
+    const Named named[] = {
+        NAMED(hud_background), NAMED(bank_pointer), NAMED(slip_indicator), NAMED(bank_scale),
+        NAMED(heading_readout), NAMED(wind_arrow), NAMED(wind_speed_readout), NAMED(aircraft_reference),
+        NAMED(mach_readout), NAMED(ground_speed_label), NAMED(ground_speed_readout),
+        NAMED(selected_heading_readout), NAMED(course_readout), NAMED(gps_distance_readout), NAMED(compass_rose),
+        NAMED(track_pointer), NAMED(heading_bug), NAMED(course_pointer), NAMED(bearing_pointer),
+        NAMED(course_deviation_bar), NAMED(dme_readout), NAMED(vertical_speed_readout), NAMED(speed_tape),
+        NAMED(speed_drum_ones), NAMED(speed_drum_tens), NAMED(speed_drum_hundreds), NAMED(speed_bug),
+        NAMED(selected_speed_readout), NAMED(pitch_ladder), NAMED(horizon_heading_scale),
+        NAMED(flight_path_vector), NAMED(altitude_tape), NAMED(altitude_drum_ten_thousands),
+        NAMED(altitude_drum_thousands), NAMED(altitude_drum_hundreds), NAMED(altitude_drum_tens),
+        NAMED(selected_altitude_readout), NAMED(altitude_bug), NAMED(glideslope_scale), NAMED(glideslope_pointer),
+        NAMED(primary_guidance_cue), NAMED(nav_source_readout), NAMED(approach_pitch_ladder),
+        NAMED(approach_horizon_heading_scale), NAMED(localizer_line), NAMED(glideslope_reference_line),
+        NAMED(approach_guidance_cue), NAMED(altitude_readout), NAMED(radio_altitude_readout),
+        NAMED(airspeed_readout), NAMED(approach_annunciator),
+    };
+#undef NAMED
+    ASSERT_EQ(sizeof named / sizeof named[0], size_t(kHudElementCount));
+    std::vector<bool> seen(kHudElementCount, false);
+    for (const Named& n : named) {
+        ASSERT_GE(n.index, 0) << n.name;
+        ASSERT_LT(n.index, kHudElementCount) << n.name;
+        EXPECT_FALSE(seen[n.index]) << n.name << ": index " << n.index << " named twice";
+        seen[n.index] = true;
+        EXPECT_EQ(chain[n.index], n.record) << n.name << " is not element " << n.index << " of the chain";
+        EXPECT_STREQ(kVisibility[n.index].element, n.name) << "visibility row " << n.index;
     }
-    // Hiding and showing again restores the loaded flags: 0x3 on the
-    // background, 0x7 on every other element.
-    SetElementFlags(first(), 0, kHiddenFlag);
-    ClearElementFlags(first(), 0, kHiddenFlag);
-    SetElementFlags(first(), 30, kHiddenFlag);
-    ClearElementFlags(first(), 30, kHiddenFlag);
-    EXPECT_EQ(chain[0]->image_flags, 0x3u);
-    EXPECT_EQ(chain[30]->image_flags, 0x7u);
 }
 
-TEST_F(DisplayModes, AnIndexPastTheEndChangesNothing) {
-    for (int index : {51, 52, 100, 100000}) {
-        SetElementFlags(first(), index, 0xFFFFFFFF);
-        ClearElementFlags(first(), index, 0xFFFFFFFF);
-        EXPECT_EQ(all_flags(chain), loaded_flags) << "index " << index;
-    }
-}
-
-TEST_F(DisplayModes, TheWalkStopsWhereAShortChainEnds) {
+// The modes write along the chain they are given: a short chain gets only
+// its own elements written, the walk stops where next_elements ends, and no
+// bit but the hidden flag changes.
+TEST_F(DisplayModes, AShortChainGetsOnlyItsOwnElementsWritten) {
     // a -> b -> c, where c's next array holds only its terminator.
     StaticImageElement a{}, b{}, c{};
     Element* c_next[] = {nullptr};
@@ -93,23 +99,47 @@ TEST_F(DisplayModes, TheWalkStopsWhereAShortChainEnds) {
     a.header.next_elements = a_next;
     b.header.next_elements = b_next;
     c.header.next_elements = c_next;
+    constexpr uint32_t kOtherBits = 0x80000107;
+    constexpr uint32_t kHidden = kOtherBits | kHiddenFlag;
     struct Case {
-        int index;
-        uint32_t a, b, c;
+        uint8_t mode;
+        bool b_ends_chain;
+        uint32_t a, b, c;  // flags after the frame
     };
+    // Off shows element 0 and hides 1 and 2; stowed hides all three.
     const Case cases[] = {
-        {0, kHiddenFlag, 0, 0}, {1, 0, kHiddenFlag, 0}, {2, 0, 0, kHiddenFlag}, {3, 0, 0, 0}, {4, 0, 0, 0}};
+        {0, false, kOtherBits, kHidden, kHidden},
+        {4, false, kHidden, kHidden, kHidden},
+        {0, true, kOtherBits, kHidden, kOtherBits},
+        {4, true, kHidden, kHidden, kOtherBits},
+    };
     for (const Case& k : cases) {
-        a.header.image_flags = b.header.image_flags = c.header.image_flags = 0;
-        SetElementFlags(&a.header, k.index, kHiddenFlag);
-        EXPECT_EQ(a.header.image_flags, k.a) << "index " << k.index;
-        EXPECT_EQ(b.header.image_flags, k.b) << "index " << k.index;
-        EXPECT_EQ(c.header.image_flags, k.c) << "index " << k.index;
+        b.header.next_elements = k.b_ends_chain ? nullptr : b_next;
+        a.header.image_flags = b.header.image_flags = c.header.image_flags = kOtherBits;
+        hud_state.hud_mode = k.mode;
+        apply_display_mode(&a.header);
+        const char* shape = k.b_ends_chain ? ", chain a -> b" : ", chain a -> b -> c";
+        EXPECT_EQ(a.header.image_flags, k.a) << "mode " << int(k.mode) << shape;
+        EXPECT_EQ(b.header.image_flags, k.b) << "mode " << int(k.mode) << shape;
+        EXPECT_EQ(c.header.image_flags, k.c) << "mode " << int(k.mode) << shape;
     }
-    b.header.next_elements = nullptr;  // the chain now ends at b
-    c.header.image_flags = 0;
-    SetElementFlags(&a.header, 2, kHiddenFlag);
-    EXPECT_EQ(c.header.image_flags, 0u);
+}
+
+// An element linked after approach_annunciator is past the 51 the modes
+// write: stowing, which hides every element, leaves it alone.
+TEST_F(DisplayModes, AnElementPastTheLastIndexIsNeverWritten) {
+    StaticImageElement extra{};
+    extra.header.image_flags = 0x7;
+    Element* extra_link[] = {&extra.header, nullptr};
+    Element** const last_next = catalogue::approach_annunciator.header.next_elements;
+    catalogue::approach_annunciator.header.next_elements = extra_link;
+    for (uint8_t mode = 0; mode < 5; ++mode) {
+        hud_state.hud_mode = mode;
+        apply_display_mode(first());
+        EXPECT_EQ(extra.header.image_flags, 0x7u) << "mode " << int(mode);
+    }
+    catalogue::approach_annunciator.header.next_elements = last_next;
+    EXPECT_NE(chain[element::approach_annunciator]->image_flags & kHiddenFlag, 0u) << "stowed hides the last element";
 }
 
 TEST_F(DisplayModes, ApproachFlagFollowsTheModeInTheSameFrame) {

@@ -23,7 +23,7 @@ TEST_F(HudDescriptor, LinkageLeadsToTheOneGauge) {
 
 TEST_F(HudDescriptor, ModuleInitAndDeinitDoNothing) {
     set_conditions(everything_on(false));
-    ASSERT_EQ(click(ModeCycle), 1u);
+    ASSERT_EQ(click(control::mode_cycle), 1u);
     frame();
     const std::vector<bool> mode_1 = drawn();
     ASSERT_EQ(mode_1, expected_drawn(1, everything_on(false)));

@@ -42,14 +42,14 @@ protected:
     // Brings the display to `target` with clicks on the mode and stow areas.
     void go_to(uint8_t target) {
         while (mode_ != target) {
-            const Control c = target == 4 ? Stow : ModeCycle;
+            const control::Index c = target == 4 ? control::stow : control::mode_cycle;
             ASSERT_EQ(click(c), 1u);
-            mode_ = c == Stow ? 4 : (mode_ >= 3 ? 0 : mode_ + 1);
+            mode_ = c == control::stow ? 4 : (mode_ >= 3 ? 0 : mode_ + 1);
         }
     }
     void set_cue(bool on) {
         if (cue_ == on) return;
-        ASSERT_EQ(click(CueToggle), 1u);
+        ASSERT_EQ(click(control::guidance_cue), 1u);
         cue_ = on;
     }
     uint8_t mode_ = 0;
@@ -64,9 +64,9 @@ TEST_F(HudDisplay, FirstFrameAfterLoadingDrawsOnlyTheBackground) {
     set_conditions(everything_on(false));
     frame();
     std::vector<bool> background_only(51, false);
-    background_only[0] = true;
+    background_only[element::hud_background] = true;
     EXPECT_EQ(drawn(), background_only) << "drawn:" << describe(drawn());
-    EXPECT_EQ(elements[0]->image_flags, 0x3u);
+    EXPECT_EQ(elements[element::hud_background]->image_flags, 0x3u);
     for (size_t n = 1; n < elements.size(); ++n) EXPECT_EQ(elements[n]->image_flags, 0x7u | kHiddenFlag) << n;
 }
 
@@ -103,20 +103,21 @@ TEST_F(HudDisplay, EveryFrameDrawsWhatTheTableSays) {
 
 // One walk through every transition, each click checked on the next frame.
 TEST_F(HudDisplay, ClicksChangeModeAndCueFromTheNextFrame) {
+    using namespace control;
     struct Step {
-        Control click;
+        Index click;
         uint8_t mode;  // after the click
         bool cue;
     };
     const Step steps[] = {
-        {ModeCycle, 1, false}, {CueToggle, 1, true},  {CueToggle, 1, false}, {ModeCycle, 2, false},
-        {CueToggle, 2, true},  {ModeCycle, 3, true},  {CueToggle, 3, false}, {ModeCycle, 0, false},  // 3 -> 0, not 4
-        {CueToggle, 0, true},  {ModeCycle, 1, true},                                                 // set while off
-        {Stow, 4, true},       {CueToggle, 4, false}, {ModeCycle, 0, false},                          // 4 -> 0
-        {ModeCycle, 1, false}, {ModeCycle, 2, false}, {Stow, 4, false},      {Stow, 0, false},  // not back to 2
-        {Stow, 4, false},      {Stow, 0, false},      {ModeCycle, 1, false}, {Stow, 4, false},
-        {CueToggle, 4, true},  {Stow, 0, true},       {ModeCycle, 1, true},  {ModeCycle, 2, true},
-        {ModeCycle, 3, true},  {Stow, 4, true},       {Stow, 0, true},
+        {mode_cycle, 1, false},   {guidance_cue, 1, true},  {guidance_cue, 1, false}, {mode_cycle, 2, false},
+        {guidance_cue, 2, true},  {mode_cycle, 3, true},    {guidance_cue, 3, false}, {mode_cycle, 0, false},  // 3 -> 0, not 4
+        {guidance_cue, 0, true},  {mode_cycle, 1, true},                                                     // set while off
+        {stow, 4, true},          {guidance_cue, 4, false}, {mode_cycle, 0, false},                          // 4 -> 0
+        {mode_cycle, 1, false},   {mode_cycle, 2, false},   {stow, 4, false},         {stow, 0, false},  // not back to 2
+        {stow, 4, false},         {stow, 0, false},         {mode_cycle, 1, false},   {stow, 4, false},
+        {guidance_cue, 4, true},  {stow, 0, true},          {mode_cycle, 1, true},    {mode_cycle, 2, true},
+        {mode_cycle, 3, true},    {stow, 4, true},          {stow, 0, true},
     };
     set_conditions(everything_on(false));
     frame();
@@ -146,7 +147,7 @@ TEST_F(HudDisplay, EveryLoadStartsInModeZeroWithTheCueOff) {
     set_conditions(everything_on(false));
     frame();
     EXPECT_EQ(drawn(), expected_drawn(0, everything_on(false)));
-    ASSERT_EQ(click(ModeCycle), 1u);
+    ASSERT_EQ(click(control::mode_cycle), 1u);
     frame();
     EXPECT_EQ(drawn(), expected_drawn(1, everything_on(false))) << "drawn" << describe(drawn());
 }

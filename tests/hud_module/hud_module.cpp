@@ -39,8 +39,8 @@ std::vector<const MouseArea*> HudModule::handler_areas() const {
     return areas;
 }
 
-uint32_t HudModule::click(Control c) {
-    const MouseArea* area = handler_areas().at(c);
+uint32_t HudModule::click(control::Index c) {
+    const MouseArea* area = &gauge()->mouse_areas[mouse_area_entry(c)];
     const void* unreadable_point = reinterpret_cast<const void*>(uintptr_t{0x10});
     return area->handler(unreadable_point, area->event_flags);
 }

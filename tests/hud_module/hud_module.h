@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "host/module.h"
+#include "hud/indices.h"
 #include "hud_modes/visibility_table.h"
 #include "support/fake_host.h"
 #include "support/loaded_module.h"
@@ -22,9 +23,6 @@ std::string describe(const std::vector<bool>& drawn);
 // Airborne, with every condition that shows something holding, so that each
 // mode and cue setting draws its own selection.
 Conditions everything_on(bool cue);
-
-// The three controls, in the order of their areas in the mouse-area list.
-enum Control { ModeCycle = 0, Stow = 1, CueToggle = 2 };
 
 class HudModule : public ::testing::Test {
 public:
@@ -52,9 +50,10 @@ protected:
     void frame(uint32_t service = kServiceUpdate);
     // The areas that carry a handler, in list order.
     std::vector<const MouseArea*> handler_areas() const;
-    // Clicks a control as the host does: with its area's mouse event, and a
-    // click point the handler must not read. Returns the handler's result.
-    uint32_t click(Control c);
+    // Clicks a control as the host does: its entry of the mouse-area list,
+    // with that area's mouse event and a click point the handler must not
+    // read. Returns the handler's result.
+    uint32_t click(control::Index c);
     // For each element along the chain: hidden flag clear.
     std::vector<bool> drawn() const;
     // Puts the flight conditions into the host's variables.

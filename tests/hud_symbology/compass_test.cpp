@@ -15,31 +15,31 @@ struct Relative {
     double expected;
 };
 
-// Rule A: a direction equal to the heading is a full turn.
-const Relative kRuleA[] = {
+// A direction equal to the heading is a full turn.
+const Relative kFullTurnAtHeading[] = {
     {10.0, 350.0, 20.0}, {350.0, 10.0, 340.0}, {90.0, 90.0, 360.0}, {0.0, 0.0, 360.0},
     {0.0, 359.0, 1.0},   {359.0, 0.0, 359.0},  {400.0, 10.0, 390.0}, {-10.0, 10.0, 340.0},
     {10.0, 400.0, -30.0}, {90.0, 89.5, 0.5},   {89.5, 90.0, 359.5},
 };
 
-// Rule B: a direction equal to the heading is exactly 0.
-const Relative kRuleB[] = {
+// A direction equal to the heading is exactly 0.
+const Relative kZeroAtHeading[] = {
     {90.0, 90.0, 0.0},   {0.0, 0.0, 0.0},       {10.0, 350.0, 20.0}, {350.0, 10.0, 340.0},
     {400.0, 10.0, 390.0}, {-10.0, 10.0, 340.0}, {90.0, 89.5, 0.5},   {89.5, 90.0, 359.5},
 };
 
 using Compass = Symbology;
 
-TEST_F(Compass, WindArrowUsesRuleA) {
-    for (const Relative& c : kRuleA) {
+TEST_F(Compass, WindArrowGivesAFullTurnAtTheHeading) {
+    for (const Relative& c : kFullTurnAtHeading) {
         hud_vars.heading.value = c.heading;
         NeedleElement e = needle_with(c.angle);
         EXPECT_EQ(wind_arrow_value(&e.header), c.expected) << c.angle << " " << c.heading;
     }
 }
 
-TEST_F(Compass, HeadingBugUsesRuleAOnTheElementsSelectedHeading) {
-    for (const Relative& c : kRuleA) {
+TEST_F(Compass, HeadingBugTakesTheElementsSelectedHeadingAFullTurnAtTheHeading) {
+    for (const Relative& c : kFullTurnAtHeading) {
         hud_vars.heading.value = c.heading;
         hud_vars.ap_heading.value = c.angle + 45.0;
         SpriteElement e = sprite_with(0.0, 0.0, c.angle);
@@ -48,8 +48,8 @@ TEST_F(Compass, HeadingBugUsesRuleAOnTheElementsSelectedHeading) {
 }
 
 // The course pointer and the deviation bar share this callback.
-TEST_F(Compass, CoursePointerUsesRuleBOnTheElementsCourse) {
-    for (const Relative& c : kRuleB) {
+TEST_F(Compass, CoursePointerTakesTheElementsCourseZeroAtTheHeading) {
+    for (const Relative& c : kZeroAtHeading) {
         hud_vars.heading.value = c.heading;
         hud_vars.nav_course.value = c.angle + 45.0;
         SpriteElement e = sprite_with(0.0, 0.0, c.angle);
@@ -61,7 +61,7 @@ TEST_F(Compass, CoursePointerUsesRuleBOnTheElementsCourse) {
     }
 }
 
-TEST_F(Compass, TrackPointerConvertsWithItsOwnConstantThenRuleA) {
+TEST_F(Compass, TrackPointerConvertsWithItsOwnConstantThenAFullTurnAtTheHeading) {
     struct Case {
         double track_radians;
         double heading;

@@ -12,6 +12,7 @@
 
 #include "host/module.h"
 #include "hud/hud_vars.h"
+#include "hud/indices.h"
 #include "support/fake_host.h"
 #include "support/loaded_module.h"
 
@@ -84,41 +85,42 @@ TEST_F(LoadedSymbology, AttitudeAndFlightPath) {
            {token::nav_vertical_deviation, -80.0},
            {token::glideslope_flag, 1.0}});
 
-    NeedleElement* bank_pointer = needle(1);
-    NeedleElement* slip_indicator = needle(2);
+    NeedleElement* bank_pointer = needle(element::bank_pointer);
+    NeedleElement* slip_indicator = needle(element::slip_indicator);
     ASSERT_TRUE(bank_pointer && slip_indicator);
     bank_pointer->var.value = 12.5;  // the element's bank, not the module's 10
     slip_indicator->var.value = 6.2;
     EXPECT_EQ(call(bank_pointer->callback, &bank_pointer->header), 12.5);
     EXPECT_DOUBLE_EQ(call(slip_indicator->callback, &slip_indicator->header), 12.0);
 
-    for (int index : {28, 29, 42, 43}) {  // ladders and heading scales
+    for (int index : {element::pitch_ladder, element::horizon_heading_scale, element::approach_pitch_ladder,
+                      element::approach_horizon_heading_scale}) {
         SpriteElement* s = sprite(index);
         ASSERT_NE(s, nullptr) << index;
         s->y_var.value = 95.0;
         EXPECT_EQ(call(s->y_callback, &s->header), 90.0) << index;
     }
-    for (int index : {29, 43}) {
+    for (int index : {element::horizon_heading_scale, element::approach_horizon_heading_scale}) {
         SpriteElement* s = sprite(index);
         s->x_var.value = 180.0;  // the element's heading, not the module's 100
         EXPECT_EQ(call(s->x_callback, &s->header), -180.0) << index;
     }
 
-    SpriteElement* flight_path_vector = sprite(30);
+    SpriteElement* flight_path_vector = sprite(element::flight_path_vector);
     ASSERT_NE(flight_path_vector, nullptr);
     flight_path_vector->x_var.value = rad(103.0);
     EXPECT_NEAR(call(flight_path_vector->x_callback, &flight_path_vector->header), 58.8, kTolerance);
     EXPECT_NEAR(call(flight_path_vector->y_callback, &flight_path_vector->header), 2.0 - 5.710585212537873, 1e-12);
 
     // Heading hold to 120 against 100: 9 degrees on the primary cue, 11 on the approach cue.
-    SpriteElement* primary_cue = sprite(40);
-    SpriteElement* approach_cue = sprite(46);
+    SpriteElement* primary_cue = sprite(element::primary_guidance_cue);
+    SpriteElement* approach_cue = sprite(element::approach_guidance_cue);
     ASSERT_TRUE(primary_cue && approach_cue);
     EXPECT_NEAR(call(primary_cue->x_callback, &primary_cue->header), 176.4, kTolerance);
     EXPECT_NEAR(call(approach_cue->x_callback, &approach_cue->header), 215.6, kTolerance);
 
-    SpriteElement* localizer_line = sprite(44);
-    SpriteElement* glideslope_line = sprite(45);
+    SpriteElement* localizer_line = sprite(element::localizer_line);
+    SpriteElement* glideslope_line = sprite(element::glideslope_reference_line);
     ASSERT_TRUE(localizer_line && glideslope_line);
     // Course 358 + 12 / 4 = 361, folded to 1, against heading 100: limited to -10.
     EXPECT_NEAR(call(localizer_line->x_callback, &localizer_line->header), -196.0, kTolerance);
@@ -137,8 +139,8 @@ TEST_F(LoadedSymbology, AttitudeAndFlightPath) {
 TEST_F(LoadedSymbology, GuidanceCuesSteerToTheWaypointUnderGps) {
     frame({{token::gps_nav_flag, 1.0}, {token::ap_heading_hold, 1.0}, {token::ap_heading, 130.0},
            {token::heading, 100.0}});
-    SpriteElement* primary_cue = sprite(40);
-    SpriteElement* approach_cue = sprite(46);
+    SpriteElement* primary_cue = sprite(element::primary_guidance_cue);
+    SpriteElement* approach_cue = sprite(element::approach_guidance_cue);
     ASSERT_TRUE(primary_cue && approach_cue);
     for (SpriteElement* cue : {primary_cue, approach_cue}) {
         cue->angle_var.value = rad(85.0);  // waypoint 15 degrees left
@@ -150,7 +152,7 @@ TEST_F(LoadedSymbology, GuidanceCuesSteerToTheWaypointUnderGps) {
 TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
     frame({{token::airspeed, 250.7}, {token::altitude, 10000.0}});
 
-    MovingImageElement* speed_tape = strip(22);
+    MovingImageElement* speed_tape = strip(element::speed_tape);
     ASSERT_NE(speed_tape, nullptr);
     speed_tape->y_var.value = 123.4;  // the element's airspeed, not the module's
     EXPECT_EQ(call(speed_tape->y_callback, &speed_tape->header), 78.0);
@@ -161,10 +163,17 @@ TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
         double expected;
     };
     const Drum drums[] = {
-        {23, 123.4, 3.4},    {24, 123.4, 2.0},   {25, 123.4, 1.0},  // speed ones, tens, hundreds
-        {31, 1234.0, 2234.0},                                        // altitude tape
-        {32, 1234.0, 0.0},   {33, 1234.0, 1.0},  {34, 1234.0, 2.34}, {35, 1234.0, 3.4},
-        {32, -200.0, 7.0},   {33, -1500.0, 1.0}, {34, 1050.0, 0.0},
+        {element::speed_drum_ones, 123.4, 3.4},
+        {element::speed_drum_tens, 123.4, 2.0},
+        {element::speed_drum_hundreds, 123.4, 1.0},
+        {element::altitude_tape, 1234.0, 2234.0},
+        {element::altitude_drum_ten_thousands, 1234.0, 0.0},
+        {element::altitude_drum_thousands, 1234.0, 1.0},
+        {element::altitude_drum_hundreds, 1234.0, 2.34},
+        {element::altitude_drum_tens, 1234.0, 3.4},
+        {element::altitude_drum_ten_thousands, -200.0, 7.0},
+        {element::altitude_drum_thousands, -1500.0, 1.0},
+        {element::altitude_drum_hundreds, 1050.0, 0.0},
     };
     for (const Drum& d : drums) {
         MovingImageElement* s = strip(d.index);
@@ -173,8 +182,8 @@ TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
         EXPECT_NEAR(call(s->y_callback, &s->header), d.expected, kTolerance) << d.index << " " << d.value;
     }
 
-    SliderElement* speed_bug = slider(26);
-    SliderElement* altitude_bug = slider(37);
+    SliderElement* speed_bug = slider(element::speed_bug);
+    SliderElement* altitude_bug = slider(element::altitude_bug);
     ASSERT_TRUE(speed_bug && altitude_bug);
     speed_bug->y_var.value = 260.0;
     altitude_bug->y_var.value = 10300.0;
@@ -251,15 +260,15 @@ TEST_F(LoadedSymbology, CompassAndWindArrow) {
     frame({{token::heading, 90.0}, {token::nav_course, 10.0}, {token::ap_heading, 10.0},
            {token::nav_lateral_deviation, 3.0}});
 
-    NeedleElement* wind_arrow = needle(5);
+    NeedleElement* wind_arrow = needle(element::wind_arrow);
     ASSERT_NE(wind_arrow, nullptr);
     wind_arrow->var.value = 90.0;
     EXPECT_EQ(call(wind_arrow->callback, &wind_arrow->header), 360.0);
 
-    SpriteElement* track_pointer = sprite(15);
-    SpriteElement* heading_bug = sprite(16);
-    SpriteElement* course_pointer = sprite(17);
-    SpriteElement* deviation_bar = sprite(19);
+    SpriteElement* track_pointer = sprite(element::track_pointer);
+    SpriteElement* heading_bug = sprite(element::heading_bug);
+    SpriteElement* course_pointer = sprite(element::course_pointer);
+    SpriteElement* deviation_bar = sprite(element::course_deviation_bar);
     ASSERT_TRUE(track_pointer && heading_bug && course_pointer && deviation_bar);
     track_pointer->angle_var.value = 1.0;
     EXPECT_NEAR(call(track_pointer->angle_callback, &track_pointer->header), 360.0 - (90.0 - 57.29577951), kTolerance);
