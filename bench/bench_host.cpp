@@ -28,17 +28,9 @@ constexpr uint32_t kSelectedAirspeedToken = 0x74;
 
 }  // namespace
 
-BenchHost::BenchHost(const Flight& flight) : values_(kTokenLimit, 0.0) {
-    const int columns = flight.columns();
-    for (int row = 0; row < flight.rows; ++row) {
-        row_start_.push_back(changes_.size());
-        for (int c = 0; c < columns; ++c) {
-            const size_t cell = static_cast<size_t>(row) * columns + c;
-            if (flight.present[cell] && flight.tokens[c] < kTokenLimit)
-                changes_.push_back(Change{flight.tokens[c], flight.cells[cell]});
-        }
-    }
-    row_start_.push_back(changes_.size());
+BenchHost::BenchHost(const Flight& flight) : flight_(flight), state_(flight), values_(kTokenLimit, 0.0) {
+    for (uint32_t token : flight.tokens)
+        if (token < kTokenLimit) columns_.push_back(token);
 }
 
 void BenchHost::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
@@ -49,10 +41,10 @@ void BenchHost::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
     imports.services = &services_;
 
     gauge_ = gauge;
-    const bool newer_layout = gauge->version == kDescriptorVersion700;
+    const RecordLayout layout = record_layout(*gauge);
     for (Element* e = gauge->element_list[0]; e != nullptr; e = next_element(e)) {
         chain_.push_back(e);
-        add_element(e, newer_layout);
+        add_element(e, layout);
     }
     for (Call c : calls_) {
         (c.text ? text_calls_ : other_calls_).push_back(c);
@@ -68,67 +60,27 @@ void BenchHost::add_slot(VarSlot* slot, VariableCallback callback) {
     if (callback) calls_.push_back(Call{Variable, reinterpret_cast<void*>(callback), nullptr, slot, false});
 }
 
-void BenchHost::add_value_call(ValueCallback callback, Element* e) {
-    if (callback) calls_.push_back(Call{Value, reinterpret_cast<void*>(callback), e, nullptr, e->kind == String});
+void BenchHost::add_value_call(ValueCallback callback, Element* e, bool text) {
+    if (callback) calls_.push_back(Call{Value, reinterpret_cast<void*>(callback), e, nullptr, text});
 }
 
-void BenchHost::add_element(Element* e, bool newer) {
-    switch (e->kind) {
-        case Needle: {
-            auto* n = element_as<NeedleElement610>(e);
-            add_slot(&n->var, n->var_callback);
-            if (newer) add_value_call(element_as<NeedleElement>(e)->callback, e);
-            break;
-        }
-        case String: {
-            auto* s = element_as<StringElement610>(e);
-            for (VarSlot& slot : s->vars) add_slot(&slot, nullptr);
-            text_buffers_.emplace_back(static_cast<size_t>(s->text_capacity) + 1, '\0');
-            s->text = text_buffers_.back().data();
-            if (s->string_callback)
-                calls_.push_back(
-                    Call{StringValue, reinterpret_cast<void*>(s->string_callback), e, &s->vars[0], true});
-            if (newer) add_value_call(element_as<StringElement>(e)->callback, e);
-            break;
-        }
-        case Slider: {
-            auto* s = element_as<SliderElement>(e);
-            add_slot(&s->x_var, s->x_var_callback);
-            add_slot(&s->y_var, s->y_var_callback);
-            if (newer) add_value_call(s->y_callback, e);
-            break;
-        }
-        case Icon: {
-            auto* c = element_as<IconElement>(e);
-            add_slot(&c->var, c->var_callback);
-            break;
-        }
-        case MovingImage: {
-            auto* m = element_as<MovingImageElement>(e);
-            add_slot(&m->x_var, m->x_var_callback);
-            add_slot(&m->y_var, m->y_var_callback);
-            if (newer) add_value_call(m->y_callback, e);
-            break;
-        }
-        case Sprite: {
-            auto* s = element_as<SpriteElement>(e);
-            add_slot(&s->x_var, s->x_var_callback);
-            add_slot(&s->y_var, s->y_var_callback);
-            add_slot(&s->angle_var, s->angle_var_callback);
-            if (newer) {
-                add_value_call(s->x_callback, e);
-                add_value_call(s->y_callback, e);
-                add_value_call(s->angle_callback, e);
-            }
-            break;
-        }
-        default:
-            break;
+// The element's slots with their variable callbacks, its string callback,
+// then its value callbacks: the panel's order.
+void BenchHost::add_element(Element* e, RecordLayout layout) {
+    const ElementView v(e, layout);
+    for (int s = 0; s < v.slot_count(); ++s) add_slot(&v.slot(s), v.var_callback(s));
+    if (v.has_text()) {
+        text_buffers_.emplace_back(static_cast<size_t>(v.text_capacity()) + 1, '\0');
+        v.text() = text_buffers_.back().data();
+        if (const StringValueCallback callback = v.string_callback())
+            calls_.push_back(Call{StringValue, reinterpret_cast<void*>(callback), e, &v.slot(0), true});
     }
+    for (int c = 0; c < v.value_callback_count(); ++c) add_value_call(v.value_callback(c), e, v.has_text());
 }
 
 void BenchHost::apply_row(int row) {
-    for (size_t i = row_start_[row]; i < row_start_[row + 1]; ++i) values_[changes_[i].token] = changes_[i].value;
+    state_.apply_row(row);
+    for (uint32_t token : columns_) values_[token] = state_.value(token);
 }
 
 void BenchHost::refresh_slots() {
@@ -180,5 +132,8 @@ void BenchHost::click(int index, uint32_t event_flags) {
 void BenchHost::trigger_key_event(uint32_t event_id, uint32_t parameter) {
     ++events_;
     // The simulation carries it out: the selected airspeed becomes the parameter.
-    if (event_id == kSetSelectedAirspeedEvent) values_[kSelectedAirspeedToken] = parameter;
+    if (event_id == kSetSelectedAirspeedEvent) {
+        state_.set(kSelectedAirspeedToken, parameter);
+        values_[kSelectedAirspeedToken] = parameter;
+    }
 }

@@ -1,9 +1,10 @@
 // bench_host.h - a minimal host for timing a gauge module's frame.
 //
 // It does what the panel does each frame, with nothing else around it: the
-// flight's rows are turned into lists of (token, value) changes once, so
-// applying a row is a short loop; LookupVar reads a flat table by token;
-// the element chain is walked once at start into a list of variable slots
+// panel core's FlightState applies the flight's rows, and the values of the
+// flight's columns are then copied into a flat table by token, which
+// LookupVar reads; the element chain is walked once at start, through the
+// element-kind table (host/element_kinds.h), into a list of variable slots
 // to refresh and a list of callbacks to call, in chain order.
 //
 //   BenchHost host(flight);                  // a parsed flight file
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/element_kinds.h"
 #include "host/module.h"
 #include "panel/core/flight.h"
 
@@ -29,7 +31,7 @@ public:
     // the gauge's chain.
     void attach(GaugeDescriptor* gauge, ModuleImportTable& imports);
 
-    int rows() const { return static_cast<int>(row_start_.size()) - 1; }
+    int rows() const { return flight_.rows; }
     // The simulation takes the flight's values of `row` (empty cells keep).
     void apply_row(int row);
     // Every non-empty variable slot of every element gets its current value.
@@ -69,10 +71,6 @@ public:
 private:
     static constexpr uint32_t kTokenLimit = 0x1000;
 
-    struct Change {
-        uint32_t token;
-        double value;
-    };
     enum CallKind : uint8_t { Value, Variable, StringValue };
     struct Call {
         CallKind kind;
@@ -82,14 +80,15 @@ private:
         bool text;      // a String element's
     };
 
-    void add_element(Element* e, bool newer_layout);
+    void add_element(Element* e, RecordLayout layout);
     void add_slot(VarSlot* slot, VariableCallback callback);
-    void add_value_call(ValueCallback callback, Element* e);
+    void add_value_call(ValueCallback callback, Element* e, bool text);
     const std::vector<Call>& calls_of(CallbackFilter which) const;
     void dispatch(const std::vector<Call>& calls);
 
-    std::vector<Change> changes_;
-    std::vector<size_t> row_start_;
+    const Flight& flight_;
+    FlightState state_;
+    std::vector<uint32_t> columns_;  // the flight's tokens that the flat table holds
     std::vector<double> values_;
     GaugeDescriptor* gauge_ = nullptr;
     std::vector<Element*> chain_;

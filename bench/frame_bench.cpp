@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Bench {
     int texts = 0;
     int lookups_per_frame = 0;
     std::vector<TextJob> jobs;  // `texts` per frame
+    std::deque<std::string> job_strings;
+    int fixed_fallbacks = 0;  // texts whose job could only be a fixed text
     std::vector<TextTarget> module_texts;
     std::vector<std::vector<char>> floor_buffers;
     std::vector<TextTarget> floor_texts;
@@ -89,15 +92,15 @@ struct Bench {
     }
 };
 
-// Runs every frame once, records its jobs, and checks that both floors
-// write exactly the module's texts.
+// Runs every frame once, makes each text the module wrote into that
+// frame's job, and checks that both floors write exactly the module's texts.
 void prepare(Bench& b, const FrameBenchModule& module) {
     for (Element* e : b.host.chain()) {
-        if (e->kind != String) continue;
-        auto* s = element_as<StringElement610>(e);
-        b.module_texts.push_back(TextTarget{s->text, s->text_capacity});
-        b.floor_buffers.emplace_back(static_cast<size_t>(s->text_capacity) + 1, '\0');
-        b.floor_texts.push_back(TextTarget{b.floor_buffers.back().data(), s->text_capacity});
+        const ElementView v(e, record_layout(*b.host.chain()[0]->gauge));
+        if (!v.has_text()) continue;
+        b.module_texts.push_back(TextTarget{v.text(), v.text_capacity()});
+        b.floor_buffers.emplace_back(static_cast<size_t>(v.text_capacity()) + 1, '\0');
+        b.floor_texts.push_back(TextTarget{b.floor_buffers.back().data(), v.text_capacity()});
     }
     b.texts = static_cast<int>(b.module_texts.size());
     if (b.texts != module.texts) {
@@ -111,15 +114,22 @@ void prepare(Bench& b, const FrameBenchModule& module) {
         b.host.refresh_slots();
         b.host.run_frame();
         TextJob* jobs = &b.jobs[static_cast<size_t>(row) * b.texts];
-        module.jobs(jobs);
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 0) format_with_text_writer(jobs, b.floor_texts.data(), b.texts);
-            if (pass == 1) format_with_snprintf(jobs, b.floor_texts.data(), b.texts);
-            for (int t = 0; t < b.texts; ++t) {
-                if (std::strcmp(b.module_texts[t].buffer, b.floor_texts[t].buffer) == 0) continue;
+        for (int t = 0; t < b.texts; ++t) {
+            const std::string text = b.module_texts[t].buffer;
+            jobs[t] = job_for_text(text, &b.job_strings);
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 0) format_with_text_writer(&jobs[t], &b.floor_texts[t], 1);
+                if (pass == 1) format_with_snprintf(&jobs[t], &b.floor_texts[t], 1);
+                if (text == b.floor_texts[t].buffer) continue;
+                if (jobs[t].argument != TextJob::None) {
+                    // A text whose number reads back otherwise: formatted as a fixed text.
+                    jobs[t] = fixed_job_for_text(text, &b.job_strings);
+                    ++b.fixed_fallbacks;
+                    pass = -1;
+                    continue;
+                }
                 std::fprintf(stderr, "bench: frame %d, text %d: the module wrote \"%s\", the %s floor \"%s\"\n", row,
-                             t, b.module_texts[t].buffer, pass == 0 ? "TextWriter" : "snprintf",
-                             b.floor_texts[t].buffer);
+                             t, text.c_str(), pass == 0 ? "TextWriter" : "snprintf", b.floor_texts[t].buffer);
                 std::exit(1);
             }
         }
@@ -256,5 +266,6 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     print_row(interface, samples.median_of(InterfacePart) - host_ns, -1);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
+    if (b.fixed_fallbacks > 0) std::printf("  (%d texts went into the floor as fixed texts)\n", b.fixed_fallbacks);
     return 0;
 }

@@ -7,9 +7,10 @@
 // is formatting the same texts with the same formats alone, with the writer
 // the module uses (TextWriter); snprintf is shown for reference.
 //
-// Before anything is timed, every frame of the flight is run once and the
-// floor's texts (both writers) are checked against the module's own, so the
-// floor formats exactly the texts the module wrote. Each figure is the
+// Before anything is timed, every frame of the flight is run once; each
+// text the module wrote becomes the floor's job for that frame
+// (job_for_text), and the floor's texts (both writers) are checked against
+// the module's own, so the floor formats exactly the texts the module wrote. Each figure is the
 // median over repeated runs of the whole flight; the parts are interleaved
 // in every run. Under callgrind the same routines are counted in
 // instructions.
@@ -27,9 +28,6 @@ struct FrameBenchModule {
     int default_mode;     // passed to setup; -1: the module has no modes
     // Brings the gauge into `mode` (the panel would click); may be null.
     void (*setup)(BenchHost& host, int mode);
-    // The jobs of the chain's texts, in chain order, for the values the host
-    // refreshed into the records and the state the frame left.
-    void (*jobs)(TextJob* out);
 };
 
 int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportTable& imports,

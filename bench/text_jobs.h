@@ -2,14 +2,17 @@
 //
 // The floor of a module frame is the formatting of the same texts with the
 // same formats, and nothing else. A TextJob holds one text's format and
-// argument, worked out beforehand from the frame's values; the two routines
-// below format a frame's jobs with the writer the modules use (TextWriter)
-// and, for reference, with the C library's snprintf. Both cut a text at its
-// capacity as the module does. The benchmark checks that the jobs give the
-// module's own texts before it times anything.
+// argument, read beforehand from the text the module itself wrote in that
+// frame (job_for_text); the two routines below format a frame's jobs with
+// the writer the modules use (TextWriter) and, for reference, with the C
+// library's snprintf. Both cut a text at its capacity as the module does.
+// The benchmark checks that the jobs give the module's own texts before it
+// times anything.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 
 #include "host/text_format.h"
 
@@ -47,6 +50,14 @@ inline TextJob one_decimal_job(const char* format, const char* prefix, double v,
 }
 
 inline TextJob no_text_job() { return TextJob{"", "", TextJob::None, false, 0, 0, 0.0, "", false}; }
+
+// The job that writes `text` again: its number (an optional minus, digits,
+// and one decimal after a point) with the width and padding it has in the
+// text, and the text around it as prefix and suffix; a text without a
+// number is a fixed text. The strings the job points to are kept in `store`.
+TextJob job_for_text(const std::string& text, std::deque<std::string>* store);
+// `text` as a fixed text.
+TextJob fixed_job_for_text(const std::string& text, std::deque<std::string>* store);
 
 // Formats `count` jobs into their targets with TextWriter.
 void format_with_text_writer(const TextJob* jobs, const TextTarget* targets, int count);

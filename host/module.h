@@ -31,6 +31,21 @@ struct StandardRoutines {
     StandardRoutine routine7;
 };
 
+// Calls standard routine `number` (1 to 7), passing `value` to routines 2
+// and 5, as a host does; a null routine is skipped.
+inline void call_standard_routine(const StandardRoutines& r, int number, uint32_t value) {
+    switch (number) {
+        case 1: if (r.routine1) r.routine1(); break;
+        case 2: if (r.routine2) r.routine2(value); break;
+        case 3: if (r.routine3) r.routine3(); break;
+        case 4: if (r.routine4) r.routine4(); break;
+        case 5: if (r.routine5) r.routine5(value); break;
+        case 6: if (r.routine6) r.routine6(); break;
+        case 7: if (r.routine7) r.routine7(); break;
+        default: break;
+    }
+}
+
 // The part of a descriptor common to both versions; a version-610
 // descriptor is exactly this.
 struct GaugeDescriptor {

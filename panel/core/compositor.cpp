@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/element.h"
+#include "host/element_kinds.h"
 #include "panel/core/picture_index.h"
 #include "panel/core/scene.h"
 
@@ -345,6 +346,34 @@ void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* fra
 
 namespace {
 
+GaugeToPicture at_position(const ElementPlan& e, const ElementFrame&) { return place_at(e.position.x, e.position.y); }
+GaugeToPicture turned(const ElementPlan& e, const ElementFrame& f) {
+    return place_needle(e.position, e.offset, f.value[0]);
+}
+GaugeToPicture slid(const ElementPlan& e, const ElementFrame& f) { return place_slider(e, f.value[0], f.value[1]); }
+GaugeToPicture strip(const ElementPlan& e, const ElementFrame& f) {
+    return place_moving_image(e, f.value[0], f.value[1]);
+}
+GaugeToPicture on_pivot(const ElementPlan& e, const ElementFrame& f) {
+    return place_sprite(e, f.value[0], f.value[1], f.value[2]);
+}
+
+// How each kind places its picture, by ElementKind; a String draws its text.
+struct KindDrawing {
+    GaugeToPicture (*place)(const ElementPlan& e, const ElementFrame& f);  // null: the text
+    bool masked;  // shown through the mask window
+};
+const KindDrawing kDrawing[] = {
+    {at_position, false},  // StaticImage
+    {turned, false},       // Needle
+    {nullptr, false},      // String
+    {slid, false},         // Slider
+    {at_position, false},  // Icon: an icon of one picture always shows that picture
+    {strip, true},         // MovingImage
+    {on_pivot, true},      // Sprite
+};
+static_assert(sizeof kDrawing / sizeof kDrawing[0] == kKindCount, "one drawing rule per element kind");
+
 void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scratch, Picture* frame) {
     const auto draw = [&](const GaugeToPicture& map, const Picture* mask) {
         if (e.index)
@@ -352,29 +381,12 @@ void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scr
         else
             draw_mapped(*e.picture, map, mask, e.position.x, e.position.y, frame);
     };
-    switch (e.kind) {
-        case StaticImage:
-        case Icon:  // an icon of one picture always shows that picture
-            draw(place_at(e.position.x, e.position.y), nullptr);
-            break;
-        case Needle:
-            draw(place_needle(e.position, e.offset, f.value[0]), nullptr);
-            break;
-        case Slider:
-            draw(place_slider(e, f.value[0], f.value[1]), nullptr);
-            break;
-        case MovingImage:
-            draw(place_moving_image(e, f.value[0], f.value[1]), e.mask);
-            break;
-        case Sprite:
-            draw(place_sprite(e, f.value[0], f.value[1], f.value[2]), e.mask);
-            break;
-        case String:
-            if (f.text) draw_text(*f.text, e.text_colour, e.position.x, e.position.y + f.text->top, frame);
-            break;
-        default:
-            break;
-    }
+    if (e.kind >= kKindCount) return;
+    const KindDrawing& how = kDrawing[e.kind];
+    if (how.place)
+        draw(how.place(e, f), how.masked ? e.mask : nullptr);
+    else if (f.text)
+        draw_text(*f.text, e.text_colour, e.position.x, e.position.y + f.text->top, frame);
 }
 
 }  // namespace

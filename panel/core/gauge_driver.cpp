@@ -81,18 +81,8 @@ void GaugeDriver::told(ModuleCall::What what, int number, int element, double re
 }
 
 void GaugeDriver::call_routine(int number, uint32_t value) {
-    const StandardRoutines& r = gauge_->routines;
     service_call_count_ = 0;
-    switch (number) {
-        case 1: if (r.routine1) r.routine1(); break;
-        case 2: if (r.routine2) r.routine2(value); break;
-        case 3: if (r.routine3) r.routine3(); break;
-        case 4: if (r.routine4) r.routine4(); break;
-        case 5: if (r.routine5) r.routine5(value); break;
-        case 6: if (r.routine6) r.routine6(); break;
-        case 7: if (r.routine7) r.routine7(); break;
-        default: break;
-    }
+    call_standard_routine(gauge_->routines, number, value);
     told(ModuleCall::Routine, number, -1);
     // Made only for a fault: a frame allocates nothing.
     const auto name = [number] { return "standard routine " + std::to_string(number); };

@@ -174,16 +174,7 @@ void standard_routine(ByteReader& in) {
     clear_service_log();
     const int n = 1 + static_cast<int>(in.pick(7));
     const uint32_t value = in.u32();
-    const StandardRoutines& r = descriptor()->routines;
-    switch (n) {
-        case 1: r.routine1(); break;
-        case 2: r.routine2(value); break;
-        case 3: r.routine3(); break;
-        case 4: r.routine4(); break;
-        case 5: r.routine5(value); break;
-        case 6: r.routine6(); break;
-        default: r.routine7(); break;
-    }
+    call_standard_routine(descriptor()->routines, n, value);
     const ServiceLog log = service_log();
     FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == gauge.elements()[0].element,
                "standard routine %d did not pass the first element to its service", n);

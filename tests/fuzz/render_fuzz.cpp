@@ -18,6 +18,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
+#include "host/element_kinds.h"
 #include "panel/core/compositor.h"
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/placement.h"
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ElementFrame f;
         f.visible = in.byte() & 1;
         for (double& v : f.value) v = in.value();
-        if (e.kind == String) {
+        const KindFields& kind = *kind_fields(e.kind);
+        if (!kind.has_picture) {
             auto text = std::make_shared<Coverage>();
             text->width = static_cast<int>(in.pick(10));
             text->height = static_cast<int>(in.pick(10));
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pictures.push_back(small_picture(in));
             e.picture = pictures.back().get();
         }
-        if (e.kind == MovingImage || e.kind == Sprite) {
+        if (kind.has_mask) {
             pictures.push_back(small_picture(in));
             e.mask = pictures.back().get();
         }
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e.y_last = in.value();
         e.texture_x = in.value();
         e.texture_y = in.value();
-        if (e.kind == Needle && (in.byte() & 1)) {
+        if (kind.calibration && (in.byte() & 1)) {
             std::vector<IntPoint> points;
             const int count = static_cast<int>(in.pick(7));
             for (int k = 0; k < count; ++k) points.push_back(IntPoint{any_int(in), any_int(in)});

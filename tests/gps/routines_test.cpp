@@ -9,18 +9,7 @@ namespace {
 
 class StandardRoutines : public GpsGaugeTest {
 protected:
-    void call(int routine, uint32_t value) {
-        const ::StandardRoutines& r = gauge()->routines;
-        switch (routine) {
-            case 1: r.routine1(); break;
-            case 2: r.routine2(value); break;
-            case 3: r.routine3(); break;
-            case 4: r.routine4(); break;
-            case 5: r.routine5(value); break;
-            case 6: r.routine6(); break;
-            case 7: r.routine7(); break;
-        }
-    }
+    void call(int routine, uint32_t value) { call_standard_routine(gauge()->routines, routine, value); }
 
     // The first word of the first element's host working area, where the
     // host keeps the record it attached in ElementListService2.

@@ -1,9 +1,11 @@
 // The loaded HUD's display modes and controls: what every frame draws under
 // every edge condition after every other mode, and how clicks on the mouse
 // areas change the mode and the guidance cue from the next frame on.
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
+#include "host/element_kinds.h"
 #include "hud_module/hud_module.h"
 
 namespace {
@@ -11,26 +13,13 @@ namespace {
 constexpr int kServiceLookupVar = 40;
 constexpr size_t kLookupsPerFrame = 21;
 
-size_t record_size(uint32_t kind) {
-    switch (kind) {
-        case StaticImage: return sizeof(StaticImageElement);
-        case Needle: return sizeof(NeedleElement);
-        case String: return sizeof(StringElement);
-        case Slider: return sizeof(SliderElement);
-        case Icon: return sizeof(IconElement);
-        case MovingImage: return sizeof(MovingImageElement);
-        case Sprite: return sizeof(SpriteElement);
-    }
-    return sizeof(Element);
-}
-
 // A copy of every record with its hidden flag cleared, to show that a frame
 // changes nothing else.
 std::vector<std::vector<uint8_t>> records_without_hidden_flag(const std::vector<Element*>& chain) {
     std::vector<std::vector<uint8_t>> copies;
     for (const Element* e : chain) {
         const auto* b = reinterpret_cast<const uint8_t*>(e);
-        std::vector<uint8_t> copy(b, b + record_size(e->kind));
+        std::vector<uint8_t> copy(b, b + std::max(record_size(e->kind, RecordLayout::Newer700), sizeof(Element)));
         reinterpret_cast<Element*>(copy.data())->image_flags &= ~kHiddenFlag;
         copies.push_back(copy);
     }
