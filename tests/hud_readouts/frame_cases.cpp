@@ -10,24 +10,23 @@
 #include <gtest/gtest.h>
 
 #include "hud/hud_vars.h"
+#include "hud/indices.h"
 #include "hud_readouts/readout_cases.h"
 #include "support/test_gauge.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr int kSelectedSpeedReadout = 27;
-// The HUD's mouse areas with a handler, in list order.
-enum Control { ModeCycle = 0, Stow = 1, GuidanceCue = 2 };
 
-void click(TestGauge& hud, Control control) { EXPECT_EQ(hud.click(hud.handler_areas().at(control)), 1u); }
+// A click on a control through the gauge's mouse areas, which take it.
+void click(TestGauge& hud, control::Index c) { EXPECT_EQ(hud.click(hud.handler_areas().at(c)), 1u); }
 
 void select_mode_from_off(TestGauge& hud, int mode) {
     if (mode == 4) {
-        click(hud, Stow);
+        click(hud, control::stow);
         return;
     }
-    for (int i = 0; i < mode; ++i) click(hud, ModeCycle);
+    for (int i = 0; i < mode; ++i) click(hud, control::mode_cycle);
 }
 
 void expect_annunciator(const TestGauge& hud, const char* text, double value) {
@@ -114,8 +113,8 @@ void check_annunciator_follows_the_mode(ModuleLinkage& linkage, FakeHost& host) 
     int n = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(n++));
-        for (int i = 0; i < step.clicks_to_cycle; ++i) click(hud, ModeCycle);
-        if (step.stow) click(hud, Stow);
+        for (int i = 0; i < step.clicks_to_cycle; ++i) click(hud, control::mode_cycle);
+        if (step.stow) click(hud, control::stow);
         hud.frame();
         expect_annunciator(hud, step.text, step.text[0] == 'M' ? 2.0 : 0.0);
     }
@@ -153,7 +152,7 @@ void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const Nav
 void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host) {
     TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
     ASSERT_TRUE(hud.ok()) << hud.problem();
-    click(hud, ModeCycle);  // mode 1, where the readout is drawn
+    click(hud, control::mode_cycle);  // mode 1, where the readout is drawn
     struct Step {
         double ap_airspeed;
         const char* text;
@@ -167,7 +166,7 @@ void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host) {
         SCOPED_TRACE("selected airspeed " + std::to_string(step.ap_airspeed));
         host.set(token::ap_airspeed, step.ap_airspeed);
         hud.frame();
-        EXPECT_EQ(hud.text(kSelectedSpeedReadout), step.text);
+        EXPECT_EQ(hud.text(element::selected_speed_readout), step.text);
         EXPECT_EQ(host.count(host_slot::TriggerKeyEvent), step.events_sent_so_far);
     }
     for (const HostCall& call : host.calls) {

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "host/element_kinds.h"
+#include "hud/indices.h"
 #include "hud_modes/visibility_table.h"
 #include "support/loaded_module.h"
 #include "support/test_gauge.h"
@@ -199,8 +200,6 @@ void expect_host_use_sound(const char* after) {
 
 // --- HUD ---------------------------------------------------------------------
 
-constexpr int kHudElements = 51;
-enum HudArea { ModeCycle = 0, Stow = 1, CueToggle = 2 };
 
 // Airborne with every condition that shows an element, pitch within 7.
 Conditions airborne() {
@@ -219,7 +218,7 @@ void set_conditions(FakeHost& h, const Conditions& c) {
 
 std::string drawn_mismatch(const TestGauge& hud, uint8_t mode, const Conditions& c) {
     std::string out;
-    for (int n = 0; n < kHudElements; ++n) {
+    for (int n = 0; n < kHudElementCount; ++n) {
         const bool drawn = !hud.hidden(n);
         if (drawn != shown(kVisibility[n].in_mode[mode], c))
             out += std::string(" ") + kVisibility[n].element + (drawn ? " (drawn)" : " (hidden)");
@@ -231,7 +230,7 @@ std::string drawn_mismatch(const TestGauge& hud, uint8_t mode, const Conditions&
 // the guidance cue off after one click on the mode area.
 void expect_fresh_hud(TestGauge& hud, long cycle) {
     FakeHost& h = FakeHost::get();
-    for (int n = 0; n < kHudElements; ++n)
+    for (int n = 0; n < kHudElementCount; ++n)
         ASSERT_EQ(hud.element(n)->image_flags, n == 0 ? 0x3u : 0x7u) << "element " << n << ", load " << cycle;
     const Conditions c = airborne();
     set_conditions(h, c);
@@ -239,7 +238,7 @@ void expect_fresh_hud(TestGauge& hud, long cycle) {
     EXPECT_EQ(drawn_mismatch(hud, 0, c), "") << "first frame of load " << cycle << " is not mode 0";
     const std::vector<const MouseArea*> areas = hud.handler_areas();
     ASSERT_EQ(areas.size(), 3u);
-    hud.click(areas[ModeCycle]);
+    hud.click(areas[control::mode_cycle]);
     hud.frame();
     EXPECT_EQ(drawn_mismatch(hud, 1, c), "") << "after one mode click, load " << cycle
                                              << " is not mode 1 with the guidance cue off";
@@ -248,12 +247,12 @@ void expect_fresh_hud(TestGauge& hud, long cycle) {
 // Leaves the module far from its load state: mode, cue, texts, flags.
 void disturb_hud(TestGauge& hud, Lcg& random, long cycle) {
     const std::vector<const MouseArea*> areas = hud.handler_areas();
-    hud.click(areas[CueToggle]);
+    hud.click(areas[control::guidance_cue]);
     for (long f = 0; f < 40; ++f) {
         fly(FakeHost::get(), cycle * 40 + f, random);
         hud.frame();
     }
-    if (cycle % 2) hud.click(areas[Stow]);
+    if (cycle % 2) hud.click(areas[control::stow]);
     hud.frame();
 }
 
@@ -274,7 +273,7 @@ TEST(SoakAndReload, HudFramesThenReloads) {
     GaugeDescriptor* g = m->gauge();
     std::unique_ptr<TestGauge> hud = drive(*m);
     ASSERT_TRUE(hud);
-    ASSERT_EQ(hud->element_count(), kHudElements);
+    ASSERT_EQ(hud->element_count(), kHudElementCount);
     const std::vector<const MouseArea*> areas = hud->handler_areas();
     ASSERT_EQ(areas.size(), 3u);
 
@@ -290,9 +289,9 @@ TEST(SoakAndReload, HudFramesThenReloads) {
         ASSERT_EQ(h.count(host_slot::LookupVar) - lookups_before, 21) << "frame " << f
                                                                        << ": one lookup per standalone variable";
         if (f % 101 == 100) g->gauge_callback(g, random.next() % 2 ? 2 : random.next(), random.next());
-        const MouseArea* clicked = f % 5003 == 5002    ? areas[ModeCycle]
-                                   : f % 7001 == 7000   ? areas[CueToggle]
-                                   : f % 20011 == 20010 ? areas[Stow]
+        const MouseArea* clicked = f % 5003 == 5002    ? areas[control::mode_cycle]
+                                   : f % 7001 == 7000   ? areas[control::guidance_cue]
+                                   : f % 20011 == 20010 ? areas[control::stow]
                                                         : nullptr;
         if (clicked) {
             ASSERT_EQ(hud->click(clicked), 1u) << "frame " << f;
