@@ -2,37 +2,23 @@
 // the exported Linkage and ImportTable, the "tovik" descriptor, its four
 // elements in chain order, the needle calibration and the mouse-area list.
 //
-// Each record is built in place at compile time; fields a builder does not
-// name stay zero, as the host expects of its own working areas.
+// Each record is built in place at compile time (on the shared builders of
+// host/record_builders.h); fields a builder does not name stay zero, as the
+// host expects of its own working areas.
 #include "gps/tovik.h"
+#include "host/record_builders.h"
 
 namespace gps {
 
 namespace {
 
-constexpr Point kNoOffset = {0, 0};
 constexpr Point kDialPivot = {62, 62};    // gauge point the needle turns about
 constexpr Point kNeedlePivot = {46, 46};  // the same point in the needle picture
-
-// next_elements of a record: the element after it, then the end of the array.
-template <auto& successor>
-Element* followed_by[2] = {&successor.header, nullptr};
-constexpr Element** kLastInChain = nullptr;
-
-constexpr VarSlot var(uint32_t token) { return VarSlot{token, {0, 0}, 0.0, {}}; }
 
 // The header of every element; failure and special flags are empty on all four.
 constexpr Element header(ElementKind kind, uint32_t bitmap_id, Point position, Point offset,
                          uint32_t image_flags, Element** next) {
-    Element h{};
-    h.kind = kind;
-    h.bitmap_id = bitmap_id;
-    h.position = position;
-    h.offset = offset;
-    h.gauge = &tovik;
-    h.next_elements = next;
-    h.image_flags = image_flags;
-    return h;
+    return element_header(&tovik, kind, bitmap_id, position, offset, image_flags, next);
 }
 
 constexpr StaticImageElement610 picture(uint32_t bitmap_id, Point position, uint32_t image_flags,
@@ -65,22 +51,17 @@ constexpr StringElement610 distance_readout_record() {
     e.fore_colour = 0x00616575;     // 0x00BBGGRR: red 117, green 101, blue 97
     e.back_colour = 0;
     e.highlight_colour = 0x0000FFFF;  // yellow
-    const char font[] = "Courier New Bold";
-    for (unsigned i = 0; i < sizeof font; ++i) e.font_name[i] = font[i];
+    set_font_name(e.font_name, "Courier New Bold");
     e.font_weight = 400;
-    e.font_charset = 1;     // the Windows default character set
-    e.text_format = 0x25;   // single line, centred both ways
+    e.font_charset = kDefaultCharset;
+    e.text_format = kTextCentredLine;
     e.text_capacity = 4;
     return e;
 }
 
-constexpr MouseArea mouse_area(MouseAreaKind kind, MouseBox box, uint32_t help_id) {
-    MouseArea a{};
-    a.kind = kind;
-    a.box = box;
-    a.cursor = kCursorNone;
-    a.help_id = help_id;
-    return a;
+// No area has a handler or a cursor of its own.
+constexpr MouseArea area(MouseAreaKind kind, MouseBox box, uint32_t help_id) {
+    return mouse_area(kind, box, kCursorNone, help_id, 0, nullptr);
 }
 
 }  // namespace
@@ -106,11 +87,11 @@ NeedleCalibrationPoint bearing_calibration[kCalibrationPointCount] = {
 // A group with an empty box, inside it a group over the whole dial carrying
 // the host's help text, both closed, then the end. No area has a handler.
 MouseArea mouse_areas[kMouseAreaCount] = {
-    mouse_area(MouseGroupOpen, {0, 0, 0, 0}, 0),
-    mouse_area(MouseGroupOpen, {0, 0, 125, 125}, 0xF861),
-    mouse_area(MouseGroupClose, {0, 0, 0, 0}, 0),
-    mouse_area(MouseGroupClose, {0, 0, 0, 0}, 0),
-    mouse_area(MouseListEnd, {0, 0, 0, 0}, 0),
+    area(MouseGroupOpen, {0, 0, 0, 0}, 0),
+    area(MouseGroupOpen, {0, 0, 125, 125}, 0xF861),
+    area(MouseGroupClose, {0, 0, 0, 0}, 0),
+    area(MouseGroupClose, {0, 0, 0, 0}, 0),
+    area(MouseListEnd, {0, 0, 0, 0}, 0),
 };
 
 Element* gauge_element_list[2] = {&dial_face.header, nullptr};

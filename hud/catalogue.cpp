@@ -2,11 +2,13 @@
 // in chain (and so drawing) order.
 //
 // Every record is built in place at compile time by a small helper per
-// element kind; fields a helper does not name stay zero, as the host expects
-// of its own working areas. Each record names the element that follows it;
-// the display modes rely on this order, element index by element index.
+// element kind (on the shared builders of host/record_builders.h); fields a
+// helper does not name stay zero, as the host expects of its own working
+// areas. Each record names the element that follows it; the display modes
+// rely on this order, element index by element index (hud/indices.h).
 #include "hud/catalogue.h"
 
+#include "host/record_builders.h"
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
 
@@ -17,8 +19,6 @@ constexpr uint32_t kElementFlags = 0x7;
 constexpr uint32_t kSelectedHeadingSpecialFlags = 2;
 
 constexpr uint32_t kTextColour = 0x0063FD46;  // the HUD's symbol green, 0x00BBGGRR
-constexpr uint32_t kTextCharset = 1;          // the Windows default character set
-constexpr uint32_t kTextFormat = 0x25;        // single line, centred both ways
 constexpr int32_t kNeedleRateLimit = 6;       // degrees per update step
 constexpr uint32_t kIconSwitchMode = 3;
 
@@ -30,14 +30,6 @@ constexpr Point kAttitudePivot = {512, 196};
 constexpr Point kNormalWindow = {308, 96};
 constexpr Point kApproachWindow = {236, 96};
 constexpr Point kApproachCueWindow = {246, 96};
-constexpr Point kNoOffset = {0, 0};
-
-// next_elements of a record: the element after it, then the end of the array.
-template <auto& successor>
-Element* followed_by[2] = {&successor.header, nullptr};
-constexpr Element** kLastInChain = nullptr;
-
-constexpr VarSlot var(uint32_t token) { return VarSlot{token, {0, 0}, 0.0, {}}; }
 
 // One axis of a Slider or Sprite: its variable's token (0: empty), the
 // scale the host applies to the axis value, and the callback giving it.
@@ -64,15 +56,7 @@ struct TextVars {
 
 constexpr Element header(ElementKind kind, uint32_t bitmap_id, Point position, Point offset,
                          Element** next, uint32_t image_flags = kElementFlags) {
-    Element h{};
-    h.kind = kind;
-    h.bitmap_id = bitmap_id;
-    h.position = position;
-    h.offset = offset;
-    h.gauge = &qelmor.common;
-    h.next_elements = next;
-    h.image_flags = image_flags;
-    return h;
+    return element_header(&qelmor.common, kind, bitmap_id, position, offset, image_flags, next);
 }
 
 constexpr StaticImageElement picture(uint32_t bitmap_id, Point position, Element** next,
@@ -102,10 +86,10 @@ constexpr StringElement text(Point position, Box box, Font font, int32_t capacit
     e.vars[1] = var(vars.second);
     e.box = box;
     e.fore_colour = kTextColour;
-    for (int i = 0; font.name[i] != '\0'; ++i) e.font_name[i] = font.name[i];
+    set_font_name(e.font_name, font.name);
     e.font_weight = font.weight;
-    e.font_charset = kTextCharset;
-    e.text_format = kTextFormat;
+    e.font_charset = kDefaultCharset;
+    e.text_format = kTextCentredLine;
     e.text_capacity = capacity;
     e.callback = callback;
     return e;

@@ -2,6 +2,7 @@
 // Linkage and ImportTable, the gauge descriptor "qelmor" with its standard
 // routines, and the mouse-area list of its three controls.
 #include "host/module.h"
+#include "host/record_builders.h"
 #include "hud/catalogue.h"
 #include "hud/controls.h"
 #include "hud/frame_update.h"
@@ -28,11 +29,14 @@ void GAUGE_CALL pass_to_service_with(uint32_t value) {
 void GAUGE_CALL module_init() {}
 void GAUGE_CALL module_deinit() {}
 
+// No HUD area has a help text.
 constexpr MouseArea area(MouseAreaKind kind, MouseBox box = {0, 0, 0, 0}, int32_t cursor = kCursorNone,
                          uint32_t event_flags = 0, MouseHandler handler = nullptr) {
-    return MouseArea{kind, box, cursor, 0, event_flags, 0, handler, 0};
+    return mouse_area(kind, box, cursor, 0, event_flags, handler);
 }
 
+// The group, then the three controls in the order of control::Index, then
+// the group's end and the end of the list.
 MouseArea hud_mouse_areas[] = {
     area(MouseGroupOpen),
     area(MouseAreaWithHandler, {110, 51, 28, 49}, kCursorHand, kMouseLeftSingle, hud_mode_cycle_click),
