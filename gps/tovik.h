@@ -7,6 +7,7 @@
 //
 //   dial_face -> bearing_needle -> distance_readout -> index_mark
 //
+// (element::Index in gps/indices.h numbers them 0 to 3.)
 // The needle and the distance vanish while the GPS distance is exactly zero;
 // each callback hides or shows its own element.
 #pragma once
@@ -16,6 +17,7 @@
 #include "host/element.h"
 #include "host/host_services.h"
 #include "host/module.h"
+#include "gps/indices.h"
 
 namespace gps {
 

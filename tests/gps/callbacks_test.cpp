@@ -63,7 +63,7 @@ TEST_F(Callbacks, DistanceTextAndResult) {
         EXPECT_EQ(text.str(), c.text);
         EXPECT_TRUE(text.terminated());
         EXPECT_TRUE(text.guards_intact());
-        EXPECT_EQ(hidden(kDistanceReadout), c.hidden);
+        EXPECT_EQ(hidden(element::distance_readout), c.hidden);
         EXPECT_TRUE(host.calls.empty());
     }
 }
@@ -74,7 +74,7 @@ TEST_F(Callbacks, NotANumberDistanceHidesAndKeepsTheText) {
     EXPECT_TRUE(std::isnan(call_distance()));
     EXPECT_EQ(text.str(), " 4.2");
     EXPECT_TRUE(text.guards_intact());
-    EXPECT_TRUE(hidden(kDistanceReadout));
+    EXPECT_TRUE(hidden(element::distance_readout));
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -172,15 +172,15 @@ TEST_F(Callbacks, ZeroDistanceHidesBothAndTheNextDistanceShowsThem) {
     refresh(45.0, 0.0);
     call_needle();
     call_distance();
-    EXPECT_TRUE(hidden(kBearingNeedle));
-    EXPECT_TRUE(hidden(kDistanceReadout));
+    EXPECT_TRUE(hidden(element::bearing_needle));
+    EXPECT_TRUE(hidden(element::distance_readout));
     EXPECT_EQ(text.str(), " 0.0");
 
     refresh(45.0, miles(2.0));
     call_needle();
     call_distance();
-    EXPECT_FALSE(hidden(kBearingNeedle));
-    EXPECT_FALSE(hidden(kDistanceReadout));
+    EXPECT_FALSE(hidden(element::bearing_needle));
+    EXPECT_FALSE(hidden(element::distance_readout));
     EXPECT_EQ(text.str(), " 2.0");
 }
 

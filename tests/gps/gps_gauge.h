@@ -19,8 +19,11 @@
 #include <gtest/gtest.h>
 
 #include "host/element.h"
+#include "gps/indices.h"
 #include "host/module.h"
 #include "support/fake_host.h"
+
+namespace element = gps::element;  // the dial's element indices
 
 struct GaugeUnderTest {
     ModuleLinkage* linkage = nullptr;
@@ -55,45 +58,45 @@ struct TextBuffer {
 
 class GpsGaugeTest : public ::testing::Test {
 protected:
-    enum { kDialFace, kBearingNeedle, kDistanceReadout, kIndexMark, kElementCount };
-
     void SetUp() override {
         const GaugeUnderTest& g = gauge_under_test();
         ASSERT_TRUE(g.linkage && g.imports) << g.error;
         module = g;
         host.reset();
         module.imports->services = &host.services;
-        for (int i = 0; i < kElementCount; ++i) {
-            ASSERT_NE(element(i), nullptr) << "chain ends before element " << i;
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(element(i));
+        for (int i = 0; i < gps::kElementCount; ++i) {
+            ASSERT_NE(element_at(i), nullptr) << "chain ends before element " << i;
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(element_at(i));
             saved[i].assign(bytes, bytes + record_size(i));
         }
         readout()->text = text.bytes;
     }
 
     void TearDown() override {
-        for (int i = 0; i < kElementCount; ++i)
-            if (!saved[i].empty()) std::memcpy(element(i), saved[i].data(), saved[i].size());
+        for (int i = 0; i < gps::kElementCount; ++i)
+            if (!saved[i].empty()) std::memcpy(element_at(i), saved[i].data(), saved[i].size());
     }
 
     GaugeDescriptor* gauge() const { return module.linkage->gauges[0]; }
 
     // The element `index` steps along the chain from the descriptor's first.
-    Element* element(int index) const {
+    Element* element_at(int index) const {
         Element* e = gauge()->element_list[0];
         for (int i = 0; i < index && e; ++i) e = next_element(e);
         return e;
     }
 
-    StaticImageElement610* dial_face() const { return element_as<StaticImageElement610>(element(kDialFace)); }
-    NeedleElement610* needle() const { return element_as<NeedleElement610>(element(kBearingNeedle)); }
-    StringElement610* readout() const { return element_as<StringElement610>(element(kDistanceReadout)); }
-    StaticImageElement610* index_mark() const { return element_as<StaticImageElement610>(element(kIndexMark)); }
+    template <typename Kind>
+    Kind* record_at(int index) const { return element_as<Kind>(element_at(index)); }
+    StaticImageElement610* dial_face() const { return record_at<StaticImageElement610>(element::dial_face); }
+    NeedleElement610* needle() const { return record_at<NeedleElement610>(element::bearing_needle); }
+    StringElement610* readout() const { return record_at<StringElement610>(element::distance_readout); }
+    StaticImageElement610* index_mark() const { return record_at<StaticImageElement610>(element::index_mark); }
 
     static size_t record_size(int index) {
         switch (index) {
-            case kBearingNeedle: return sizeof(NeedleElement610);
-            case kDistanceReadout: return sizeof(StringElement610);
+            case element::bearing_needle: return sizeof(NeedleElement610);
+            case element::distance_readout: return sizeof(StringElement610);
             default: return sizeof(StaticImageElement610);
         }
     }
@@ -106,12 +109,12 @@ protected:
     double call_needle() { return needle()->var_callback(&needle()->var); }
     double call_distance() { return readout()->string_callback(readout()->vars[0].value); }
 
-    bool hidden(int index) const { return (element(index)->image_flags & kHiddenFlag) != 0; }
+    bool hidden(int index) const { return (element_at(index)->image_flags & kHiddenFlag) != 0; }
 
     FakeHost& host = FakeHost::get();
     GaugeUnderTest module;
     TextBuffer text;
-    std::vector<uint8_t> saved[kElementCount];
+    std::vector<uint8_t> saved[gps::kElementCount];
 };
 
 // Tokens and values the module's records and callbacks are built on.

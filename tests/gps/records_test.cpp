@@ -68,15 +68,15 @@ TEST_F(Records, ElementHeaders) {
         Point position, offset;
         uint32_t image_flags;
     };
-    const Row rows[kElementCount] = {
+    const Row rows[gps::kElementCount] = {
         {"dial_face", StaticImage, 0x1000, {0, 0}, {0, 0}, 0x4001},
         {"bearing_needle", Needle, 0x3000, {62, 62}, {46, 46}, 0x7},
         {"distance_readout", String, 0xFFFFFFFF, {15, 83}, {0, 0}, 0x6},
         {"index_mark", StaticImage, 0x2000, {60, 0}, {0, 0}, 0x5},
     };
-    for (int i = 0; i < kElementCount; ++i) {
+    for (int i = 0; i < gps::kElementCount; ++i) {
         SCOPED_TRACE(rows[i].name);
-        const Element& e = *element(i);
+        const Element& e = *element_at(i);
         EXPECT_EQ(e.kind, rows[i].kind);
         EXPECT_EQ(e.bitmap_id, rows[i].bitmap_id);
         EXPECT_EQ(e.position.x, rows[i].position.x);
@@ -87,9 +87,9 @@ TEST_F(Records, ElementHeaders) {
         EXPECT_EQ(e.offset.y, rows[i].offset.y);
         EXPECT_EQ(e.gauge, gauge());
         EXPECT_EQ(e.previous_element, nullptr);
-        if (i + 1 < kElementCount) {
+        if (i + 1 < gps::kElementCount) {
             ASSERT_NE(e.next_elements, nullptr);
-            EXPECT_EQ(e.next_elements[0], element(i + 1));
+            EXPECT_EQ(e.next_elements[0], element_at(i + 1));
             EXPECT_EQ(e.next_elements[1], nullptr);
         } else {
             EXPECT_EQ(e.next_elements, nullptr);

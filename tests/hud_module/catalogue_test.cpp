@@ -120,7 +120,9 @@ bool read_point(const std::string& cell, Point& p) {
     return std::sscanf(cell.c_str(), "%d, %d", &p.x, &p.y) == 2;
 }
 
-bool read_size(const std::string& cell, Size& s) { return std::sscanf(cell.c_str(), "%d x %d", &s.width, &s.height) == 2; }
+bool read_size(const std::string& cell, Size& s) {
+    return std::sscanf(cell.c_str(), "%d x %d", &s.width, &s.height) == 2;
+}
 
 // "0x2000 (1024x768)" or "0x2012 (139x139) (0x2013, 155x101)" or "—".
 bool read_bitmap(const std::string& cell, ElementRow& row) {

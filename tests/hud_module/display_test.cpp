@@ -99,14 +99,16 @@ TEST_F(HudDisplay, ClicksChangeModeAndCueFromTheNextFrame) {
         bool cue;
     };
     const Step steps[] = {
-        {mode_cycle, 1, false},   {guidance_cue, 1, true},  {guidance_cue, 1, false}, {mode_cycle, 2, false},
-        {guidance_cue, 2, true},  {mode_cycle, 3, true},    {guidance_cue, 3, false}, {mode_cycle, 0, false},  // 3 -> 0, not 4
-        {guidance_cue, 0, true},  {mode_cycle, 1, true},                                                     // set while off
-        {stow, 4, true},          {guidance_cue, 4, false}, {mode_cycle, 0, false},                          // 4 -> 0
-        {mode_cycle, 1, false},   {mode_cycle, 2, false},   {stow, 4, false},         {stow, 0, false},  // not back to 2
-        {stow, 4, false},         {stow, 0, false},         {mode_cycle, 1, false},   {stow, 4, false},
-        {guidance_cue, 4, true},  {stow, 0, true},          {mode_cycle, 1, true},    {mode_cycle, 2, true},
-        {mode_cycle, 3, true},    {stow, 4, true},          {stow, 0, true},
+        {mode_cycle, 1, false},  {guidance_cue, 1, true},  {guidance_cue, 1, false}, {mode_cycle, 2, false},
+        {guidance_cue, 2, true}, {mode_cycle, 3, true},    {guidance_cue, 3, false},
+        {mode_cycle, 0, false},  // 3 -> 0, not 4
+        {guidance_cue, 0, true}, {mode_cycle, 1, true},  // set while off
+        {stow, 4, true},         {guidance_cue, 4, false}, {mode_cycle, 0, false},  // 4 -> 0
+        {mode_cycle, 1, false},  {mode_cycle, 2, false},   {stow, 4, false},
+        {stow, 0, false},  // not back to 2
+        {stow, 4, false},        {stow, 0, false},         {mode_cycle, 1, false},   {stow, 4, false},
+        {guidance_cue, 4, true}, {stow, 0, true},          {mode_cycle, 1, true},    {mode_cycle, 2, true},
+        {mode_cycle, 3, true},   {stow, 4, true},          {stow, 0, true},
     };
     set_conditions(everything_on(false));
     frame();
