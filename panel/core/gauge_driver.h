@@ -167,6 +167,7 @@ public:
     // other kinds. text_result: the last result of its callbacks.
     double axis(size_t element, int axis) const { return results_[element].axis[axis]; }
     const char* text(size_t element) const;
+    char* text(size_t element) { return const_cast<char*>(static_cast<const GaugeDriver*>(this)->text(element)); }
     int text_capacity(size_t element) const { return results_[element].capacity; }
     double text_result(size_t element) const { return results_[element].text_result; }
     // Whether the text had its zero within text_capacity + 1 bytes and its

@@ -2,9 +2,10 @@
 //
 // The fuzzer's bytes are a program of host moves: set a simulation value,
 // write an element variable slot, call the needle or the distance callback
-// (with or without the host's refresh first), run whole updates as a host
-// does (refresh every slot, every callback in chain order), call a standard
-// routine, call module_init / module_deinit. Values are raw 64-bit patterns
+// (with or without the host's refresh first), run whole updates as the
+// panel does, through its driver (refresh every slot, every callback in
+// chain order, routine 5), call a standard routine, call module_init /
+// module_deinit. Values are raw 64-bit patterns
 // or edge values (fuzz_input.h).
 //
 // After every call the target checks: the text stays inside its buffer and
@@ -34,12 +35,9 @@ enum ChainIndex { Face = 0, NeedleAt = 1, ReadoutAt = 2, Mark = 3 };
 TrackedGauge gauge;
 HostVar heading_at_load;
 
-// The host record the panel attaches to the first element in service 2:
-// bytes 4 to 11 hold the picture's width and height.
-struct HostPictureRecord {
-    uint32_t tag;
-    int32_t width, height;
-} host_record = {0x48525052, 125, 125};
+// The panel's driver, for whole updates; it attaches its host picture
+// record (the dial's 125 by 125) to the first element in service 2.
+FuzzDriver* driver = nullptr;
 
 TrackedElement& tracked(ChainIndex i) { return gauge.elements()[i]; }
 
@@ -60,13 +58,10 @@ void check_own_flag(ChainIndex own, ChainIndex other, bool other_was_hidden, con
     FUZZ_CHECK(hidden(other) == other_was_hidden, "%s changed the other element's hidden flag", what);
 }
 
-void call_needle(bool refresh) {
+// What the needle callback must have done, given the bearing it read and
+// the readout's flag before it.
+void check_needle(double bearing, double result, bool readout_hidden) {
     const FakeHost& host = FakeHost::get();
-    if (refresh) gauge.refresh_slots(tracked(NeedleAt));
-    clear_service_log();
-    const bool readout_hidden = hidden(ReadoutAt);
-    const double bearing = gps::bearing_needle.var.value;
-    const double result = gps::bearing_needle.var_callback(&gps::bearing_needle.var);
     const ServiceLog log = service_log();
     FUZZ_CHECK(log.lookups == 1 && log.first_lookup_token == gps::token::reference_heading,
                "the needle callback made %d lookups", log.lookups);
@@ -80,21 +75,25 @@ void call_needle(bool refresh) {
     clear_service_log();
 }
 
-void call_distance(bool refresh) {
-    TrackedElement& t = tracked(ReadoutAt);
-    if (refresh) gauge.refresh_slots(t);
+void call_needle(bool refresh) {
+    if (refresh) gauge.refresh_slots(tracked(NeedleAt));
     clear_service_log();
-    const bool needle_hidden = hidden(NeedleAt);
-    char text_before[5];
-    std::memcpy(text_before, t.text.data(), sizeof text_before);
-    const double metres = gps::distance_readout.vars[0].value;
-    const double result = gps::distance_readout.string_callback(metres);
+    const bool readout_hidden = hidden(ReadoutAt);
+    const double bearing = gps::bearing_needle.var.value;
+    const double result = gps::bearing_needle.var_callback(&gps::bearing_needle.var);
+    check_needle(bearing, result, readout_hidden);
+}
+
+// What the distance callback must have done, given the distance it got,
+// the text and the needle's flag before it.
+void check_distance(double metres, double result, const char* text_before, bool needle_hidden) {
+    TrackedElement& t = tracked(ReadoutAt);
     FUZZ_CHECK(service_log().lookups == 0 && service_log().key_events == 0, "the distance callback called the host");
     gauge.check_text(t, "the distance callback");
     double miles = metres / gps::kMetresPerNauticalMile;
     if (miles > 9999) miles = 9999;
     FUZZ_CHECK(same_value(result, miles), "distance %.17g m gave %.17g", metres, result);
-    const char* text = t.text.data();
+    const char* text = t.text;
     if (miles >= 10.0)
         FUZZ_CHECK(std::strlen(text) == 4, "distance %.17g m: text \"%s\"", metres, text);
     else if (miles < 9.95)
@@ -102,21 +101,76 @@ void call_distance(bool refresh) {
     else if (miles >= 9.95)
         FUZZ_CHECK(std::strcmp(text, "  10") == 0, "distance %.17g m (%.17g NM): text \"%s\"", metres, miles, text);
     else
-        FUZZ_CHECK(std::memcmp(text_before, text, sizeof text_before) == 0,
+        FUZZ_CHECK(std::memcmp(text_before, text, 5) == 0,
                    "distance %.17g m (%.17g NM) rewrote the text", metres, miles);
     check_own_flag(ReadoutAt, NeedleAt, needle_hidden, "the distance callback");
     gauge.check_records("the distance callback");
+    clear_service_log();
 }
 
+void call_distance(bool refresh) {
+    TrackedElement& t = tracked(ReadoutAt);
+    if (refresh) gauge.refresh_slots(t);
+    clear_service_log();
+    const bool needle_hidden = hidden(NeedleAt);
+    char text_before[5];
+    std::memcpy(text_before, t.text, sizeof text_before);
+    const double metres = gps::distance_readout.vars[0].value;
+    const double result = gps::distance_readout.string_callback(metres);
+    check_distance(metres, result, text_before, needle_hidden);
+}
+
+// The flags and the text as they were before the driver's next call.
+struct BeforeCall {
+    bool needle_hidden, readout_hidden;
+    char text[5];
+} before;
+
+void remember_before() {
+    before.needle_hidden = hidden(NeedleAt);
+    before.readout_hidden = hidden(ReadoutAt);
+    std::memcpy(before.text, tracked(ReadoutAt).text, sizeof before.text);
+}
+
+// Told after every call the driver makes in an update.
+void check_update_call(const ModuleCall& call) {
+    switch (call.what) {
+        case ModuleCall::VariableCallback:
+            FUZZ_CHECK(call.element == NeedleAt, "a variable callback on element %d", call.element);
+            check_needle(gps::bearing_needle.var.value, call.result, before.readout_hidden);
+            break;
+        case ModuleCall::StringCallback:
+            FUZZ_CHECK(call.element == ReadoutAt, "a string callback on element %d", call.element);
+            check_distance(gps::distance_readout.vars[0].value, call.result, before.text, before.needle_hidden);
+            break;
+        case ModuleCall::Routine: {
+            const ServiceLog log = service_log();
+            FUZZ_CHECK(call.number == 5 && log.element_list_calls[5] == 1 && log.element_list_first == tracked(Face).element &&
+                           log.element_list_value == static_cast<uint32_t>(driver->frames() - 1),
+                       "the update's standard routine %d did not pass its call on", call.number);
+            FUZZ_CHECK(log.lookups == 0 && log.key_events == 0 && log.mouse_prepare == 0 && log.mouse_attach == 0 &&
+                           log.mouse_detach == 0,
+                       "standard routine 5 called another service");
+            clear_service_log();
+            break;
+        }
+        default:
+            FUZZ_CHECK(false, "the dial's update made a call of kind %d", static_cast<int>(call.what));
+    }
+    remember_before();
+}
+
+// One update as the panel runs it (the driver): every slot refreshed, the
+// needle's and the distance's callbacks, routine 5.
 void host_update() {
-    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t);
-    call_needle(false);
-    call_distance(false);
+    clear_service_log();
+    remember_before();
+    driver->frame();
 }
 
-void attach_host_record(Element* first) {
+void take_host_record(Element* first) {
     FUZZ_CHECK(first == tracked(Face).element, "service 2 got another element than the first");
-    gauge.write_pointer(tracked(Face), element_as<StaticImageElement610>(first)->host_area, &host_record);
+    gauge.take_host_word();
 }
 
 void standard_routine(ByteReader& in) {
@@ -138,7 +192,7 @@ void standard_routine(ByteReader& in) {
         FUZZ_CHECK(log.mouse_list == gps::mouse_areas && log.mouse_gauge == &gps::tovik,
                    "standard routine %d: wrong mouse list or descriptor", n);
     if (registers)
-        FUZZ_CHECK(log.mouse_host_record == reinterpret_cast<const uint8_t*>(&host_record) + 4,
+        FUZZ_CHECK(log.mouse_host_record == reinterpret_cast<const uint8_t*>(&driver->driver().picture_record()) + 4,
                    "standard routine 2 passed %p, not 4 bytes into the host record", log.mouse_host_record);
     FUZZ_CHECK(log.lookups == 0 && log.key_events == 0, "standard routine %d looked up or sent", n);
     clear_service_log();
@@ -147,14 +201,22 @@ void standard_routine(ByteReader& in) {
 void start_input() {
     static bool tracked_once = false;
     if (!tracked_once) {
+        fuzz_host(ImportTable);
+        driver = new FuzzDriver(Linkage, gauge);
+        FUZZ_CHECK(driver->ok(), "the driver refused the gauge: %s", driver->problem().c_str());
+        driver->driver().set_picture_size(125, 125);
+        driver->on_call = check_update_call;
         gauge.track(gps::gauge_element_list[0], RecordLayout::Older610);
         FUZZ_CHECK(gauge.elements().size() == 4, "chain of %zu elements", gauge.elements().size());
+        gauge.adopt_text_buffers(driver->driver());
         heading_at_load = gps::reference_heading;
         tracked_once = true;
     }
     gauge.restore();
     gps::reference_heading = heading_at_load;
-    fuzz_host(ImportTable).on_element_list_service2 = attach_host_record;
+    FakeHost& host = fuzz_host(ImportTable);
+    host.driver = &driver->driver();
+    host.on_element_list_service2 = take_host_record;
 }
 
 }  // namespace

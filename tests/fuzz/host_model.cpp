@@ -105,9 +105,19 @@ void TrackedGauge::track(Element* first, RecordLayout layout) {
             t.capacity = v.text_capacity();
             FUZZ_CHECK(t.capacity >= 0 && t.capacity < 4096, "element %zu: text capacity %d",
                        elements_.size(), t.capacity);
-            t.text.assign(static_cast<size_t>(t.capacity) + 1 + kTextGuardBytes, kGuardByte);
         }
         elements_.push_back(std::move(t));
+    }
+}
+
+void TrackedGauge::adopt_text_buffers(GaugeDriver& driver) {
+    for (size_t n = 0; n < elements_.size(); ++n) {
+        TrackedElement& t = elements_[n];
+        if (t.capacity < 0) continue;
+        FUZZ_CHECK(n < driver.size() && driver.text(n) && driver.text_capacity(n) == t.capacity,
+                   "element %zu: the driver has no text buffer of %d characters", n, t.capacity);
+        t.text = driver.text(n);
+        t.text_size = static_cast<size_t>(t.capacity) + 1 + kTextGuardBytes;
     }
 }
 
@@ -116,11 +126,18 @@ void TrackedGauge::restore() {
         std::memcpy(t.element, t.load_bytes.data(), t.size);
         t.expected = t.load_bytes;
         if (t.capacity >= 0) {
-            std::fill(t.text.begin(), t.text.end(), kGuardByte);
+            FUZZ_CHECK(t.text != nullptr, "a text element without its buffer");
+            std::memset(t.text, kGuardByte, t.text_size);
             t.text[0] = '\0';
-            write_pointer(t, &view(t).text(), t.text.data());
+            write_pointer(t, &view(t).text(), t.text);
         }
     }
+}
+
+void TrackedGauge::take_host_word() {
+    TrackedElement& first = elements_[0];
+    const void* word = element_as<StaticImageElement610>(first.element)->host_area;
+    std::memcpy(first.expected.data() + offset_in(first, word), word, sizeof(uint32_t));
 }
 
 void TrackedGauge::write_slot_value(TrackedElement& t, VarSlot& slot, double value) {
@@ -165,10 +182,10 @@ void TrackedGauge::check_text(const TrackedElement& t, const char* after) const 
     if (t.capacity < 0) return;
     const size_t index = static_cast<size_t>(&t - elements_.data());
     const size_t room = static_cast<size_t>(t.capacity) + 1;
-    for (size_t i = room; i < t.text.size(); ++i)
+    for (size_t i = room; i < t.text_size; ++i)
         FUZZ_CHECK(t.text[i] == kGuardByte, "element %zu: text written past its %d characters and zero (byte %zu) after %s",
                    index, t.capacity, i, after);
-    FUZZ_CHECK(std::memchr(t.text.data(), '\0', room) != nullptr,
+    FUZZ_CHECK(std::memchr(t.text, '\0', room) != nullptr,
                "element %zu: text not terminated within %d characters after %s", index, t.capacity, after);
 }
 
@@ -205,4 +222,16 @@ void TrackedGauge::write_chosen_slot(ByteReader& in) {
     if (v.slot_count() == 0) return;
     VarSlot& s = v.slot(static_cast<int>(slot % v.slot_count()));
     if (s.token != 0) write_slot_value(t, s, value);
+}
+
+void FuzzDriver::refresh_slot(HostVar* slot) {
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(slot);
+    for (TrackedElement& t : tracked_.elements()) {
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(t.element);
+        if (at >= record && at + sizeof *slot <= record + t.size) {
+            tracked_.write_slot_value(t, *slot, FakeHost::get().value(slot->token));
+            return;
+        }
+    }
+    fuzz_fail("the driver refreshed a slot outside every element record");
 }

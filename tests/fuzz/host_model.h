@@ -3,11 +3,12 @@
 // A strict stand-in for the simulator around a module linked into the fuzz
 // program: the test host's service table (support/fake_host.h), ending the
 // program on any call to a slot no module may call, with LookupVar
-// answering from the token table the fuzzer fills; text buffers of
-// text_capacity + 1 bytes followed by guard bytes; and for every element
-// record an image of the bytes it must hold (its load-time bytes plus what
-// the host itself wrote into it). Records are read through the element-kind
-// table (host/element_kinds.h). After each call into the module the target
+// answering from the token table the fuzzer fills; the panel's driver
+// (FuzzDriver) for whole frames, with its text buffers of text_capacity + 1
+// bytes followed by guard bytes; and for every element record an image of
+// the bytes it must hold (its load-time bytes plus what the host itself
+// wrote into it). Records are read through the element-kind table
+// (host/element_kinds.h). After each call into the module the target
 // checks the guards, the texts and that the module changed nothing in a
 // record but the hidden flag and its text. Any breach aborts with a
 // message, which the fuzzer reports as a crash.
@@ -22,6 +23,7 @@
 #include "host/host_services.h"
 #include "host/module.h"
 #include "support/fake_host.h"
+#include "support/test_gauge.h"
 
 [[noreturn]] void fuzz_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #define FUZZ_CHECK(cond, ...) \
@@ -64,21 +66,25 @@ struct TrackedElement {
     size_t size = 0;
     std::vector<uint8_t> load_bytes;  // as the module defined the record
     std::vector<uint8_t> expected;    // load bytes plus the host's own writes
-    std::vector<char> text;           // text_capacity + 1 bytes, then the guard
+    char* text = nullptr;             // the driver's buffer: text_capacity + 1 bytes, then the guard
+    size_t text_size = 0;
     int capacity = -1;                // -1: not a text element
 };
 
 class TrackedGauge {
 public:
-    static constexpr size_t kTextGuardBytes = 32;
-    static constexpr char kGuardByte = static_cast<char>(0xA5);
+    static constexpr size_t kTextGuardBytes = GaugeDriver::kTextGuardBytes;
+    static constexpr char kGuardByte = GaugeDriver::kTextGuard;
 
     // Walks the chain from `first` (at most 64 elements) and records each
     // record's bytes as they are now, which must be the load-time bytes.
     void track(Element* first, RecordLayout layout);
 
+    // Each text element's buffer becomes the driver's.
+    void adopt_text_buffers(GaugeDriver& driver);
+
     // Puts every record back to its load-time bytes and hands each text
-    // element a fresh text buffer.
+    // element its buffer afresh (an empty text, the guard behind it).
     void restore();
 
     std::vector<TrackedElement>& elements() { return elements_; }
@@ -88,6 +94,9 @@ public:
     // Host writes, mirrored into the expected image.
     void write_slot_value(TrackedElement& t, VarSlot& slot, double value);
     void write_pointer(TrackedElement& t, void* field, const void* pointer);
+    // What the host's ElementListService2 wrote into the first element's
+    // host working area, taken into its expected image.
+    void take_host_word();
 
     // The host's refresh of every non-empty variable slot of `t` from the host's values.
     void refresh_slots(TrackedElement& t);
@@ -110,4 +119,23 @@ public:
 private:
     std::vector<TrackedElement> elements_;
     RecordLayout layout_ = RecordLayout::Newer700;
+};
+
+// The panel's driver around a tracked gauge, for whole frames as the panel
+// runs them: its refreshes of element slots are mirrored into the expected
+// images, and `on_call` is told after every call into the module.
+class FuzzDriver : public TestGauge {
+public:
+    FuzzDriver(ModuleLinkage& linkage, TrackedGauge& tracked)
+        : TestGauge(linkage, FakeHost::get(), test_options(), false), tracked_(tracked) {}
+    void (*on_call)(const ModuleCall& call) = nullptr;
+
+protected:
+    void refresh_slot(HostVar* slot) override;
+    void after_call(const ModuleCall& call) override {
+        if (on_call) on_call(call);
+    }
+
+private:
+    TrackedGauge& tracked_;
 };

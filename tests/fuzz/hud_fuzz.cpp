@@ -2,9 +2,10 @@
 //
 // The fuzzer's bytes are a program of host moves: set a simulation value,
 // write a value into an element's variable slot, call the gauge callback
-// with any service id, call one element's callbacks, run whole frames as a
-// host does (service 10, refresh every slot, every callback of every
-// element in chain order), click a mouse area, call a standard routine.
+// with any service id, call one element's callbacks, run whole frames as
+// the panel does, through its driver (service 10, refresh every slot, every
+// callback of every element in chain order, routine 5), click a mouse
+// area, call a standard routine.
 // Values are raw 64-bit patterns or edge values (fuzz_input.h).
 //
 // After every call the target checks what the HUD promises whatever the
@@ -21,6 +22,9 @@
 #include "fuzz/host_model.h"
 #include "hud/catalogue.h"
 #include "hud/hud_vars.h"
+
+// The module's exported record, through which a host finds the gauge.
+extern "C" ModuleLinkage Linkage;
 
 namespace {
 
@@ -104,6 +108,26 @@ void call_element(TrackedElement& t) {
     gauge.call_callbacks(t, after_callback);
 }
 
+// What service 10 must have done: its lookups and nothing else, the mode
+// kept, the display step applied.
+void check_service_10(uint8_t mode_before) {
+    const ServiceLog log = service_log();
+    FUZZ_CHECK(log.lookups == kStandaloneVarCount, "service 10 made %d lookups", log.lookups);
+    FUZZ_CHECK(log.key_events == 0, "service 10 sent an event");
+    const uint8_t mode = hud_state.hud_mode;
+    FUZZ_CHECK(mode == mode_before, "service 10 changed hud_mode");
+    FUZZ_CHECK(hud_state.approach_mode_active == (mode == 2 || mode == 3), "approach_mode_active %u in mode %u",
+               hud_state.approach_mode_active, mode);
+    if (mode == 0) {
+        for (size_t n = 0; n < gauge.elements().size(); ++n) {
+            const bool hidden = (gauge.elements()[n].element->image_flags & kHiddenFlag) != 0;
+            FUZZ_CHECK(hidden == (n != 0), "mode 0: element %zu %s", n, hidden ? "hidden" : "drawn");
+        }
+    }
+    check_state("service 10");
+    clear_service_log();
+}
+
 void gauge_callback(uint32_t service) {
     clear_service_log();
     if (service != kServiceUpdate) {
@@ -125,29 +149,53 @@ void gauge_callback(uint32_t service) {
     }
     const uint8_t mode_before = hud_state.hud_mode;
     descriptor()->gauge_callback(descriptor(), service, 0);
-    const ServiceLog log = service_log();
-    FUZZ_CHECK(log.lookups == kStandaloneVarCount, "service 10 made %d lookups", log.lookups);
-    FUZZ_CHECK(log.key_events == 0, "service 10 sent an event");
-    const uint8_t mode = hud_state.hud_mode;
-    FUZZ_CHECK(mode == mode_before, "service 10 changed hud_mode");
-    FUZZ_CHECK(hud_state.approach_mode_active == (mode == 2 || mode == 3), "approach_mode_active %u in mode %u",
-               hud_state.approach_mode_active, mode);
-    if (mode == 0) {
-        for (size_t n = 0; n < gauge.elements().size(); ++n) {
-            const bool hidden = (gauge.elements()[n].element->image_flags & kHiddenFlag) != 0;
-            FUZZ_CHECK(hidden == (n != 0), "mode 0: element %zu %s", n, hidden ? "hidden" : "drawn");
-        }
-    }
-    check_state("service 10");
-    clear_service_log();
+    check_service_10(mode_before);
 }
 
+FuzzDriver* driver = nullptr;
+uint8_t frame_mode_before = 0;
+
+// Told after every call the driver makes in a frame.
+void check_frame_call(const ModuleCall& call) {
+    switch (call.what) {
+        case ModuleCall::GaugeCallback:
+            check_service_10(frame_mode_before);
+            break;
+        case ModuleCall::ValueCallback: {
+            TrackedElement& t = gauge.elements()[static_cast<size_t>(call.element)];
+            const bool moving_image = gauge.view(t).has_y_range();
+            if (moving_image) check_moving_image(t, call.result);
+            after_callback(t, moving_image ? "the moving image's callback" : "a value callback");
+            break;
+        }
+        case ModuleCall::VariableCallback:
+        case ModuleCall::StringCallback:
+            after_callback(gauge.elements()[static_cast<size_t>(call.element)],
+                           call.what == ModuleCall::StringCallback ? "the string callback" : "a variable callback");
+            break;
+        case ModuleCall::Routine: {
+            const ServiceLog log = service_log();
+            FUZZ_CHECK(call.number == 5 && log.element_list_calls[5] == 1 &&
+                           log.element_list_first == gauge.elements()[0].element &&
+                           log.element_list_value == static_cast<uint32_t>(driver->frames() - 1),
+                       "the frame's standard routine %d did not pass its call on", call.number);
+            FUZZ_CHECK(log.lookups == 0 && log.key_events == 0, "standard routine 5 called another service");
+            clear_service_log();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// One frame as the panel runs it (the driver): service 10, every slot
+// refreshed, every callback of every element in chain order, routine 5.
 void host_frame() {
     if (frames_left <= 0) return;
     --frames_left;
-    gauge_callback(kServiceUpdate);
-    for (TrackedElement& t : gauge.elements()) gauge.refresh_slots(t);
-    for (TrackedElement& t : gauge.elements()) call_element(t);
+    clear_service_log();
+    frame_mode_before = hud_state.hud_mode;
+    driver->frame();
 }
 
 void click(ByteReader& in) {
@@ -190,8 +238,13 @@ void standard_routine(ByteReader& in) {
 void start_input() {
     static bool tracked = false;
     if (!tracked) {
+        fuzz_host(ImportTable);
+        driver = new FuzzDriver(Linkage, gauge);
+        FUZZ_CHECK(driver->ok(), "the driver refused the gauge: %s", driver->problem().c_str());
+        driver->on_call = check_frame_call;
         gauge.track(descriptor()->element_list[0], RecordLayout::Newer700);
         FUZZ_CHECK(gauge.elements().size() == kHudElementCount, "chain of %zu elements", gauge.elements().size());
+        gauge.adopt_text_buffers(driver->driver());
         std::memcpy(&vars_at_load, &hud_vars, sizeof vars_at_load);
         tracked = true;
     }
@@ -199,7 +252,9 @@ void start_input() {
     frames_left = kMaxFramesPerInput;
     hud_state = HudState{};
     std::memcpy(&hud_vars, &vars_at_load, sizeof hud_vars);
-    fuzz_host(ImportTable);
+    FakeHost& host = fuzz_host(ImportTable);
+    host.driver = &driver->driver();
+    host.on_element_list_service2 = [](Element*) { gauge.take_host_word(); };
 }
 
 }  // namespace
