@@ -7,6 +7,7 @@
 //   hud_frame_bench FLIGHT.csv [--mode N] [--repeats N]
 #include "bench/frame_bench.h"
 #include "host/module.h"
+#include "hud/indices.h"
 
 // The module's exported records, through which the panel finds the gauge.
 extern "C" ModuleLinkage Linkage;
@@ -14,12 +15,9 @@ extern "C" ModuleImportTable ImportTable;
 
 namespace {
 
-constexpr int kModeCycleArea = 1;  // mouse areas of the gauge, by list index
-constexpr int kGuidanceCueArea = 3;
-
 void setup(BenchHost& host, int mode) {
-    for (int i = 0; i < mode; ++i) host.click(kModeCycleArea, kMouseLeftSingle);
-    host.click(kGuidanceCueArea, kMouseLeftSingle);
+    for (int i = 0; i < mode; ++i) host.click(mouse_area_entry(control::mode_cycle), kMouseLeftSingle);
+    host.click(mouse_area_entry(control::guidance_cue), kMouseLeftSingle);
 }
 
 }  // namespace

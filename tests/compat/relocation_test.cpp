@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "compat/pe_reader.h"
+#include "gps/indices.h"
 #include "host/element_kinds.h"
+#include "hud/indices.h"
 #include "panel/core/chain.h"
 #include "support/fake_host.h"
 #include "support/loaded_module.h"
@@ -118,15 +120,19 @@ void run_hud_frames(LoadedModule& hud, const ImageRange& r) {
     EXPECT_EQ(host.unexpected_calls(), 0);
     const std::vector<Element*> chain = element_chain(g);
     ASSERT_EQ(chain.size(), 51u);
-    EXPECT_FALSE(hidden(chain[0]));
-    for (size_t i = 1; i < chain.size(); ++i) EXPECT_TRUE(hidden(chain[i])) << "mode 0, element " << i;
+    EXPECT_FALSE(hidden(chain[element::hud_background]));
+    for (size_t i = element::bank_pointer; i < chain.size(); ++i)
+        EXPECT_TRUE(hidden(chain[i])) << "mode 0, element " << i;
 
-    const MouseArea& mode_area = g->mouse_areas[1];
+    const MouseArea& mode_area = g->mouse_areas[mouse_area_entry(control::mode_cycle)];
     ASSERT_NE(mode_area.handler, nullptr);
     EXPECT_EQ(mode_area.handler(nullptr, mode_area.event_flags), 1u);
     g->gauge_callback(g, kServiceUpdate, 0);
-    for (size_t shown : {0, 1, 22, 29, 31}) EXPECT_FALSE(hidden(chain[shown])) << "mode 1, element " << shown;
-    for (size_t not_shown : {42, 43, 47}) EXPECT_TRUE(hidden(chain[not_shown])) << "mode 1, element " << not_shown;
+    using namespace element;
+    for (int shown : {hud_background, bank_pointer, speed_tape, horizon_heading_scale, altitude_tape})
+        EXPECT_FALSE(hidden(chain[shown])) << "mode 1, element " << shown;
+    for (int not_shown : {approach_pitch_ladder, approach_horizon_heading_scale, altitude_readout})
+        EXPECT_TRUE(hidden(chain[not_shown])) << "mode 1, element " << not_shown;
 }
 
 // GPS: the needle and distance callbacks, and the mouse list that standard
@@ -139,8 +145,8 @@ void run_gps_frame(LoadedModule& gps, const ImageRange& r) {
     GaugeDescriptor* g = gps.gauge();
     const std::vector<Element*> chain = element_chain(g);
     ASSERT_EQ(chain.size(), 4u);
-    auto* needle = element_as<NeedleElement610>(chain[1]);
-    auto* readout = element_as<StringElement610>(chain[2]);
+    auto* needle = element_as<NeedleElement610>(chain[gps::element::bearing_needle]);
+    auto* readout = element_as<StringElement610>(chain[gps::element::distance_readout]);
     char text[8] = "xxxxxxx";
     readout->text = text;
 
@@ -165,8 +171,8 @@ void run_gps_frame(LoadedModule& gps, const ImageRange& r) {
         EXPECT_TRUE(r.contains(reinterpret_cast<const void*>(host.calls[0].args[0])));
         EXPECT_DOUBLE_EQ(readout->string_callback(readout->vars[0].value), c.distance_nm);
         EXPECT_STREQ(text, c.text);
-        EXPECT_EQ(hidden(chain[1]), c.hidden);
-        EXPECT_EQ(hidden(chain[2]), c.hidden);
+        EXPECT_EQ(hidden(chain[gps::element::bearing_needle]), c.hidden);
+        EXPECT_EQ(hidden(chain[gps::element::distance_readout]), c.hidden);
     }
 
     host.calls.clear();
