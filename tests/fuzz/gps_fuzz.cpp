@@ -30,7 +30,7 @@ const uint32_t kTokens[] = {gps::token::reference_heading, gps::token::waypoint_
 constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
 constexpr int kMaxMovesPerInput = 4096;
 
-enum ChainIndex { Face = 0, NeedleAt = 1, ReadoutAt = 2, Mark = 3 };
+namespace element = gps::element;  // the dial's element indices
 
 TrackedGauge gauge;
 HostVar heading_at_load;
@@ -39,9 +39,9 @@ HostVar heading_at_load;
 // record (the dial's 125 by 125) to the first element in service 2.
 FuzzDriver* driver = nullptr;
 
-TrackedElement& tracked(ChainIndex i) { return gauge.elements()[i]; }
+TrackedElement& tracked(element::Index i) { return gauge.elements()[i]; }
 
-bool hidden(ChainIndex i) { return (tracked(i).element->image_flags & kHiddenFlag) != 0; }
+bool hidden(element::Index i) { return (tracked(i).element->image_flags & kHiddenFlag) != 0; }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
@@ -52,7 +52,7 @@ bool distance_hides() {
     return !(d < 0.0 || d > 0.0);
 }
 
-void check_own_flag(ChainIndex own, ChainIndex other, bool other_was_hidden, const char* what) {
+void check_own_flag(element::Index own, element::Index other, bool other_was_hidden, const char* what) {
     FUZZ_CHECK(hidden(own) == distance_hides(), "%s: hidden flag %d with distance %.17g", what, hidden(own),
                gps::distance_readout.vars[0].value);
     FUZZ_CHECK(hidden(other) == other_was_hidden, "%s changed the other element's hidden flag", what);
@@ -70,15 +70,15 @@ void check_needle(double bearing, double result, bool readout_hidden) {
     if (expected < 0) expected += 360.0;
     FUZZ_CHECK(same_value(result, expected), "needle: bearing %.17g heading %.17g gave %.17g", bearing,
                host.value(gps::token::reference_heading), result);
-    check_own_flag(NeedleAt, ReadoutAt, readout_hidden, "the needle callback");
+    check_own_flag(element::bearing_needle, element::distance_readout, readout_hidden, "the needle callback");
     gauge.check_records("the needle callback");
     clear_service_log();
 }
 
 void call_needle(bool refresh) {
-    if (refresh) gauge.refresh_slots(tracked(NeedleAt));
+    if (refresh) gauge.refresh_slots(tracked(element::bearing_needle));
     clear_service_log();
-    const bool readout_hidden = hidden(ReadoutAt);
+    const bool readout_hidden = hidden(element::distance_readout);
     const double bearing = gps::bearing_needle.var.value;
     const double result = gps::bearing_needle.var_callback(&gps::bearing_needle.var);
     check_needle(bearing, result, readout_hidden);
@@ -87,7 +87,7 @@ void call_needle(bool refresh) {
 // What the distance callback must have done, given the distance it got,
 // the text and the needle's flag before it.
 void check_distance(double metres, double result, const char* text_before, bool needle_hidden) {
-    TrackedElement& t = tracked(ReadoutAt);
+    TrackedElement& t = tracked(element::distance_readout);
     FUZZ_CHECK(service_log().lookups == 0 && service_log().key_events == 0, "the distance callback called the host");
     gauge.check_text(t, "the distance callback");
     double miles = metres / gps::kMetresPerNauticalMile;
@@ -103,16 +103,16 @@ void check_distance(double metres, double result, const char* text_before, bool 
     else
         FUZZ_CHECK(std::memcmp(text_before, text, 5) == 0,
                    "distance %.17g m (%.17g NM) rewrote the text", metres, miles);
-    check_own_flag(ReadoutAt, NeedleAt, needle_hidden, "the distance callback");
+    check_own_flag(element::distance_readout, element::bearing_needle, needle_hidden, "the distance callback");
     gauge.check_records("the distance callback");
     clear_service_log();
 }
 
 void call_distance(bool refresh) {
-    TrackedElement& t = tracked(ReadoutAt);
+    TrackedElement& t = tracked(element::distance_readout);
     if (refresh) gauge.refresh_slots(t);
     clear_service_log();
-    const bool needle_hidden = hidden(NeedleAt);
+    const bool needle_hidden = hidden(element::bearing_needle);
     char text_before[5];
     std::memcpy(text_before, t.text, sizeof text_before);
     const double metres = gps::distance_readout.vars[0].value;
@@ -127,25 +127,26 @@ struct BeforeCall {
 } before;
 
 void remember_before() {
-    before.needle_hidden = hidden(NeedleAt);
-    before.readout_hidden = hidden(ReadoutAt);
-    std::memcpy(before.text, tracked(ReadoutAt).text, sizeof before.text);
+    before.needle_hidden = hidden(element::bearing_needle);
+    before.readout_hidden = hidden(element::distance_readout);
+    std::memcpy(before.text, tracked(element::distance_readout).text, sizeof before.text);
 }
 
 // Told after every call the driver makes in an update.
 void check_update_call(const ModuleCall& call) {
     switch (call.what) {
         case ModuleCall::VariableCallback:
-            FUZZ_CHECK(call.element == NeedleAt, "a variable callback on element %d", call.element);
+            FUZZ_CHECK(call.element == element::bearing_needle, "a variable callback on element %d", call.element);
             check_needle(gps::bearing_needle.var.value, call.result, before.readout_hidden);
             break;
         case ModuleCall::StringCallback:
-            FUZZ_CHECK(call.element == ReadoutAt, "a string callback on element %d", call.element);
+            FUZZ_CHECK(call.element == element::distance_readout, "a string callback on element %d", call.element);
             check_distance(gps::distance_readout.vars[0].value, call.result, before.text, before.needle_hidden);
             break;
         case ModuleCall::Routine: {
             const ServiceLog log = service_log();
-            FUZZ_CHECK(call.number == 5 && log.element_list_calls[5] == 1 && log.element_list_first == tracked(Face).element &&
+            FUZZ_CHECK(call.number == 5 && log.element_list_calls[5] == 1 &&
+                           log.element_list_first == tracked(element::dial_face).element &&
                            log.element_list_value == static_cast<uint32_t>(driver->frames() - 1),
                        "the update's standard routine %d did not pass its call on", call.number);
             FUZZ_CHECK(log.lookups == 0 && log.key_events == 0 && log.mouse_prepare == 0 && log.mouse_attach == 0 &&
@@ -169,7 +170,7 @@ void host_update() {
 }
 
 void take_host_record(Element* first) {
-    FUZZ_CHECK(first == tracked(Face).element, "service 2 got another element than the first");
+    FUZZ_CHECK(first == tracked(element::dial_face).element, "service 2 got another element than the first");
     gauge.take_host_word();
 }
 
@@ -179,7 +180,7 @@ void standard_routine(ByteReader& in) {
     const uint32_t value = in.u32();
     call_standard_routine(gps::tovik.routines, n, value);
     const ServiceLog log = service_log();
-    FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == tracked(Face).element,
+    FUZZ_CHECK(log.element_list_calls[n] == 1 && log.element_list_first == tracked(element::dial_face).element,
                "standard routine %d did not pass the first element to its service", n);
     if (n == 2 || n == 5)
         FUZZ_CHECK(log.element_list_value == value, "standard routine %d passed 0x%x for 0x%x", n,

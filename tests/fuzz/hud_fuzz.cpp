@@ -41,7 +41,6 @@ const uint32_t kTokens[] = {
 };
 constexpr size_t kTokenCount = sizeof kTokens / sizeof kTokens[0];
 
-constexpr uint32_t kAirspeedFloorEvent = 0x101F5;
 constexpr uint32_t kAirspeedFloor = 110;
 constexpr int kMaxMovesPerInput = 4096;
 // Whole frames per input, so that no input runs near the fuzzer's timeout.
@@ -66,7 +65,7 @@ void check_state(const char* after) {
 void check_events(const char* after) {
     const ServiceLog log = service_log();
     if (log.key_events == 0) return;
-    FUZZ_CHECK(log.last_event == kAirspeedFloorEvent && log.last_parameter == kAirspeedFloor,
+    FUZZ_CHECK(log.last_event == host_event::set_selected_airspeed && log.last_parameter == kAirspeedFloor,
                "event 0x%x with %u after %s", log.last_event, log.last_parameter, after);
 }
 
