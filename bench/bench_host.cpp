@@ -48,9 +48,9 @@ void BenchHost::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
     }
     for (Call c : calls_) {
         (c.text ? text_calls_ : other_calls_).push_back(c);
-        if (c.kind == Value) c.routine = reinterpret_cast<void*>(empty_value_callback);
-        if (c.kind == Variable) c.routine = reinterpret_cast<void*>(empty_variable_callback);
-        if (c.kind == StringValue) c.routine = reinterpret_cast<void*>(empty_string_callback);
+        if (c.signature == Value) c.routine = reinterpret_cast<void*>(empty_value_callback);
+        if (c.signature == Variable) c.routine = reinterpret_cast<void*>(empty_variable_callback);
+        if (c.signature == StringValue) c.routine = reinterpret_cast<void*>(empty_string_callback);
         empty_calls_.push_back(c);
     }
 }
@@ -101,7 +101,7 @@ void BenchHost::run_callbacks(CallbackFilter which) { dispatch(calls_of(which));
 
 void BenchHost::dispatch(const std::vector<Call>& calls) {
     for (const Call& c : calls) {
-        switch (c.kind) {
+        switch (c.signature) {
             case Value: reinterpret_cast<ValueCallback>(c.routine)(c.element); break;
             case Variable: reinterpret_cast<VariableCallback>(c.routine)(c.slot); break;
             case StringValue: reinterpret_cast<StringValueCallback>(c.routine)(c.slot->value); break;

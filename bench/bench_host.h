@@ -71,9 +71,10 @@ public:
 private:
     static constexpr uint32_t kTokenLimit = 0x1000;
 
-    enum CallKind : uint8_t { Value, Variable, StringValue };
+    // Which of the three callback signatures a call has.
+    enum Signature : uint8_t { Value, Variable, StringValue };
     struct Call {
-        CallKind kind;
+        Signature signature;
         void* routine;
         Element* element;
         VarSlot* slot;  // Variable: the slot passed; StringValue: its first variable
