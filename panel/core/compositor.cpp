@@ -1,4 +1,5 @@
-// compositor.cpp - element drawing by kind, bilinear sampling, masks, texts.
+// compositor.cpp - element drawing by kind, bilinear sampling, masks, texts,
+// gauges drawn at any size.
 #include "panel/core/compositor.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "host/element.h"
 #include "host/element_kinds.h"
 #include "panel/core/picture_index.h"
+#include "panel/core/scaling.h"
 #include "panel/core/scene.h"
 
 namespace {
@@ -374,8 +376,96 @@ const KindDrawing kDrawing[] = {
 };
 static_assert(sizeof kDrawing / sizeof kDrawing[0] == kKindCount, "one drawing rule per element kind");
 
-void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scratch, Picture* frame) {
-    const auto draw = [&](const GaugeToPicture& map, const Picture* mask) {
+// The scale at which a gauge is drawn: gauge point g lands on g * scale.
+struct View {
+    double sx = 1, sy = 1;
+    bool scaled() const { return sx != 1 || sy != 1; }
+};
+
+// An element's map (gauge point to picture point) as a map from the scaled
+// picture. At scale 1 it is the map itself, bit for bit.
+GaugeToPicture through(const GaugeToPicture& m, const View& v) {
+    if (!v.scaled()) return m;
+    GaugeToPicture r = m;
+    r.xx = m.xx / v.sx;
+    r.xy = m.xy / v.sy;
+    r.yx = m.yx / v.sx;
+    r.yy = m.yy / v.sy;
+    return r;
+}
+
+// A target coordinate as an int, kept far inside the int range.
+int to_pixel(double v) { return static_cast<int>(std::clamp(v, -1e8, 1e8)); }
+
+// A masked picture drawn at another scale: the mask is sampled bilinearly
+// too, so that its window, markings and outside blend at their edges.
+void draw_masked_scaled(const Picture& picture, const GaugeToPicture& map, const Picture& mask, IntPoint at,
+                        const View& v, Picture* frame) {
+    const double x0 = at.x * v.sx, y0 = at.y * v.sy;
+    const double x1 = x0 + mask.width * v.sx, y1 = y0 + mask.height * v.sy;
+    const Rect r = clip(Rect{to_pixel(std::floor(x0)) - 1, to_pixel(std::floor(y0)) - 1, to_pixel(std::ceil(x1)) + 1,
+                             to_pixel(std::ceil(y1)) + 1},
+                        *frame);
+    for (int gy = r.y0; gy < r.y1; ++gy) {
+        const double my = (gy + 0.5) / v.sy - at.y - 0.5;
+        const int ty = static_cast<int>(std::floor(my));
+        const double wy = my - ty;
+        for (int gx = r.x0; gx < r.x1; ++gx) {
+            const double mx = (gx + 0.5) / v.sx - at.x - 0.5;
+            const int tx = static_cast<int>(std::floor(mx));
+            const double wx = mx - tx;
+            const uint32_t taps[4] = {texel(mask, tx, ty), texel(mask, tx + 1, ty), texel(mask, tx, ty + 1),
+                                      texel(mask, tx + 1, ty + 1)};
+            const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+            double window = 0, marked = 0, marking[3] = {0, 0, 0};
+            for (int i = 0; i < 4; ++i) {
+                if (taps[i] == 0 || weights[i] == 0) continue;
+                if (taps[i] == kMaskWindow) {
+                    window += weights[i];
+                } else {
+                    marked += weights[i];
+                    marking[0] += weights[i] * red_of(taps[i]);
+                    marking[1] += weights[i] * green_of(taps[i]);
+                    marking[2] += weights[i] * blue_of(taps[i]);
+                }
+            }
+            if (window + marked <= 1e-9) continue;
+            double colour[3] = {0, 0, 0}, alpha = 0;
+            if (window > 0) {
+                double px, py;
+                map.apply(gx + 0.5, gy + 0.5, &px, &py);
+                if (!sample(picture, px, py, colour, &alpha)) alpha = 0;
+            }
+            const double over[3] = {marking[0] + window * colour[0], marking[1] + window * colour[1],
+                                    marking[2] + window * colour[2]};
+            blend(&frame->at(gx, gy), over, marked + window * alpha);
+        }
+    }
+}
+
+// A text drawn at another scale: its coverage is expected for the scaled
+// box (ScaledTextRasterizer renders it so); one of another width (from a
+// rasterizer that does not scale) is resampled by the scale.
+void draw_scaled_text(const ElementPlan& e, const Coverage& text, const View& v, Picture* frame) {
+    const int width = static_cast<int>(std::lround(e.box_width * v.sx));
+    const int x = to_pixel(std::round(e.position.x * v.sx)), y = to_pixel(std::round(e.position.y * v.sy));
+    if (text.width == width) {
+        draw_text(text, e.text_colour, x, y + text.top, frame);
+        return;
+    }
+    Coverage scaled = resample_coverage(text, static_cast<int>(std::lround(text.width * v.sx)),
+                                        static_cast<int>(std::lround(text.height * v.sy)));
+    draw_text(scaled, e.text_colour, x, y + static_cast<int>(std::lround(text.top * v.sy)), frame);
+}
+
+void draw_element_with(const ElementPlan& e, const ElementFrame& f, const View& view, Scratch* scratch,
+                       Picture* frame) {
+    const auto draw = [&](const GaugeToPicture& gauge_map, const Picture* mask) {
+        const GaugeToPicture map = through(gauge_map, view);
+        if (mask && view.scaled()) {
+            draw_masked_scaled(*e.picture, map, *mask, e.position, view, frame);
+            return;
+        }
         if (e.index)
             draw_indexed(*e.picture, *e.index, map, mask, e.position.x, e.position.y, scratch, frame);
         else
@@ -385,15 +475,49 @@ void draw_element_with(const ElementPlan& e, const ElementFrame& f, Scratch* scr
     const KindDrawing& how = kDrawing[e.kind];
     if (how.place)
         draw(how.place(e, f), how.masked ? e.mask : nullptr);
+    else if (f.text && view.scaled())
+        draw_scaled_text(e, *f.text, view, frame);
     else if (f.text)
         draw_text(*f.text, e.text_colour, e.position.x, e.position.y + f.text->top, frame);
 }
 
+void draw_visible(const GaugePlan& plan, const FrameSnapshot& snapshot, const View& view, Picture* frame) {
+    const size_t n = std::min(plan.elements.size(), snapshot.elements.size());
+    Scratch scratch;
+    for (size_t i = 0; i < n; ++i)
+        if (snapshot.elements[i].visible) draw_element_with(plan.elements[i], snapshot.elements[i], view, &scratch, frame);
+}
+
+// How many times larger than asked a gauge shrunk by more than two is
+// drawn before it is box-filtered down, so that it never aliases.
+int supersampling(double sx, double sy) {
+    const double least = std::min(sx, sy);
+    return least >= 0.5 ? 1 : static_cast<int>(std::min(std::ceil(0.5 / least), 64.0));
+}
+
 }  // namespace
+
+GaugeScale drawing_scale(const GaugePlan& plan, int width, int height) {
+    const double sx = double(width) / plan.width, sy = double(height) / plan.height;
+    const int m = supersampling(sx, sy);
+    return GaugeScale{sx * m, sy * m};
+}
+
+void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target) {
+    if (plan.width <= 0 || plan.height <= 0 || at.width <= 0 || at.height <= 0) return;
+    const double sx = double(at.width) / plan.width, sy = double(at.height) / plan.height;
+    // Drawn over a copy of the target's pixels under the rectangle (m times
+    // larger when shrinking by more than two), then put back (box-filtered).
+    // At scale 1 this is render_frame's drawing over those pixels.
+    const int m = supersampling(sx, sy);
+    Picture region = enlarge_region(*target, at.x, at.y, at.width, at.height, m);
+    draw_visible(plan, snapshot, View{sx * m, sy * m}, &region);
+    shrink_into(region, m, at.x, at.y, target);
+}
 
 void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {
     Scratch scratch;
-    draw_element_with(e, f, &scratch, frame);
+    draw_element_with(e, f, View{}, &scratch, frame);
 }
 
 void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const RenderOptions& options, Picture* frame) {
@@ -403,8 +527,5 @@ void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const Re
         draw_outside_view(snapshot.pitch, snapshot.bank, frame);
     else
         std::fill(frame->pixels.begin(), frame->pixels.end(), 0u);
-    const size_t n = std::min(plan.elements.size(), snapshot.elements.size());
-    Scratch scratch;
-    for (size_t i = 0; i < n; ++i)
-        if (snapshot.elements[i].visible) draw_element_with(plan.elements[i], snapshot.elements[i], &scratch, frame);
+    draw_visible(plan, snapshot, View{}, frame);
 }

@@ -8,6 +8,16 @@
 //
 //   Picture frame(plan.width, plan.height);
 //   render_frame(plan, snapshot, options, &frame);
+//
+// A gauge can also be drawn over another picture (a panel window), into a
+// rectangle of any size: every element is mapped to the rectangle as the
+// simulator scales a gauge, pictures and masks sampled bilinearly, texts at
+// their scaled boxes (ScaledTextRasterizer renders them so). A gauge shrunk
+// by more than two is drawn at a size between one and two times the
+// rectangle's and box-filtered down. At its own size it draws exactly as
+// render_frame does.
+//
+//   draw_gauge(plan, snapshot, GaugeRectangle{x, y, width, height}, &window);
 #pragma once
 
 #include "panel/core/gauge_plan.h"
@@ -18,6 +28,22 @@ struct RenderOptions {
 };
 
 void render_frame(const GaugePlan& plan, const FrameSnapshot& snapshot, const RenderOptions& options, Picture* frame);
+
+// Target pixels: the gauge's top-left corner and its size there.
+struct GaugeRectangle {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Draws the gauge's visible elements over `target` into the rectangle.
+void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target);
+
+// The scale, in each axis, at which draw_gauge draws the gauge for a
+// rectangle of width x height (larger than asked when it supersamples):
+// its texts must be rendered for their boxes at this scale.
+struct GaugeScale {
+    double x = 1, y = 1;
+};
+GaugeScale drawing_scale(const GaugePlan& plan, int width, int height);
 
 // Draws one element; exposed for tests that place a single element.
 void draw_element(const ElementPlan& e, const ElementFrame& values, Picture* frame);

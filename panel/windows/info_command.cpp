@@ -1,4 +1,5 @@
 // info_command.cpp - panel info: describes a module's records as loaded.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,11 +11,13 @@
 #include "panel/windows/commands.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
+#include "panel/windows/panel_loader.h"
 
 namespace {
 
 const char kInfoHelp[] =
     "usage: panel info MODULE.gau\n"
+    "       panel info --panel PANEL.CFG [options]   (--panel --help tells more)\n"
     "\n"
     "Loads the module as for rendering (standard routines included) and prints\n"
     "its Linkage and descriptor, every element of its chain (index, kind,\n"
@@ -70,6 +73,7 @@ void describe_element(const ModuleHost& host, size_t i) {
 }  // namespace
 
 int command_info(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--panel") != args.end()) return info_panel(args);
     std::string module;
     for (const std::string& a : args) {
         if (is_help(a)) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,11 +23,13 @@
 
 namespace {
 
-// The host serves one module at a time; the service functions reach it here.
+// The host serves one module at a time (a panel loads several, and each sets
+// this before it calls its module); the service functions reach it here.
 ModuleHost* g_host = nullptr;
 HostServices g_services{};
 
 constexpr uint32_t kEventSetSelectedAirspeed = 0x101F5;
+constexpr int kMaxGauges = 64;  // entries of Linkage's gauge list looked at
 
 std::string hex(uint32_t v) {
     char buffer[16];
@@ -140,7 +143,9 @@ ModuleHost::~ModuleHost() {
     if (g_host == this) g_host = nullptr;
 }
 
-bool ModuleHost::load(const std::string& path, std::string* error) {
+bool ModuleHost::load(const std::string& path, std::string* error) { return load(path, "", error); }
+
+bool ModuleHost::load(const std::string& path, const std::string& gauge_name, std::string* error) {
     path_ = path;
     std::vector<uint8_t> bytes;
     if (!read_file(path, &bytes, error)) return false;
@@ -182,6 +187,7 @@ bool ModuleHost::load(const std::string& path, std::string* error) {
         *error = path + ": Linkage lists no gauge";
         return false;
     }
+    if (!gauge_name.empty() && !choose_gauge(gauge_name, error)) return false;
     if (!in_image(gauge_, sizeof(GaugeDescriptor))) {
         *error = path + ": the gauge descriptor lies outside the module";
         return false;
@@ -200,6 +206,37 @@ bool ModuleHost::load(const std::string& path, std::string* error) {
     g_host = this;
     imports_->services = &g_services;
     return true;
+}
+
+std::vector<std::string> ModuleHost::gauge_names() const {
+    std::vector<std::string> names;
+    if (!linkage_) return names;
+    GaugeDescriptor* const* list = linkage_->gauges;  // the module's list, which may be longer than the record's two
+    for (int i = 0; i < kMaxGauges && in_image(&list[i], sizeof list[i]) && list[i]; ++i) {
+        const GaugeDescriptor* g = list[i];
+        const char* name = in_image(g, sizeof *g) && g->name && in_image(g->name, 1) ? g->name : "";
+        names.emplace_back(name, strnlen(name, std::min<size_t>(64, image_end_ - reinterpret_cast<uintptr_t>(name))));
+    }
+    return names;
+}
+
+// The gauge of that name (in any case) in Linkage, as a gauge line names it.
+bool ModuleHost::choose_gauge(const std::string& name, std::string* error) {
+    const std::vector<std::string> names = gauge_names();
+    const auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!same(names[i], name)) continue;
+        gauge_ = linkage_->gauges[i];
+        return true;
+    }
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + ("'" + n + "'");
+    *error = path_ + ": the module has no gauge '" + name + "' (its gauges: " + list + ")";
+    return false;
 }
 
 bool ModuleHost::load_picture(uint32_t id, const Picture** out, std::string* why) {
@@ -321,11 +358,20 @@ bool ModuleHost::build_plan(std::string* error) {
     return true;
 }
 
-void ModuleHost::install() { driver_.install(); }
+// Several hosts may be loaded (a panel's gauges): each serves its module's
+// calls while it calls into it.
+void ModuleHost::install() {
+    g_host = this;
+    driver_.install();
+}
 
-void ModuleHost::uninstall() { driver_.uninstall(); }
+void ModuleHost::uninstall() {
+    g_host = this;
+    driver_.uninstall();
+}
 
 bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
+    g_host = this;
     const GaugeDriver::Click c = driver_.click(x, y, right_button);
     if (c.area) {
         const MouseBox& box = c.area->box;
@@ -339,6 +385,7 @@ bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
 }
 
 void ModuleHost::run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) {
+    g_host = this;
     flight_ = flight;
     frame_ = frame;
     snapshot_ = snapshot;

@@ -50,6 +50,12 @@ public:
     // Loads and checks the module and builds the drawing plan; false with
     // *error on any problem.
     bool load(const std::string& path, std::string* error);
+    // The same, for the gauge of that name (any case) in the module's
+    // Linkage; an empty name takes the first. An unknown name fails with
+    // the names the module has.
+    bool load(const std::string& path, const std::string& gauge_name, std::string* error);
+    // The names of the gauges the module's Linkage lists.
+    std::vector<std::string> gauge_names() const;
     void install();
     // Runs one frame against the flight's current state and fills *snapshot.
     void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot);
@@ -87,6 +93,7 @@ private:
     // Whether `bytes` bytes at `p` lie inside the loaded module's image.
     bool in_image(const void* p, size_t bytes) const;
     bool build_plan(std::string* error);
+    bool choose_gauge(const std::string& name, std::string* error);
     bool load_pictures(size_t index, const ElementView& view, std::string* problem);
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
     // DriverHost: element slots are refreshed as LookupVar answers; the

@@ -18,6 +18,7 @@
 #include "panel/windows/commands.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
+#include "panel/windows/panel_loader.h"
 #include "panel/windows/video_pipe.h"
 
 namespace {
@@ -25,6 +26,8 @@ namespace {
 const char kRenderHelp[] =
     "usage: panel render MODULE.gau --flight FILE --out DIR [options]\n"
     "       panel render MODULE.gau --flight FILE --video FILE.mp4|- [options]\n"
+    "       panel render --panel PANEL.CFG --flight FILE --out DIR [options]\n"
+    "                         (an aircraft's whole panel; --panel --help tells more)\n"
     "\n"
     "Runs the module one frame per flight row and writes DIR/frame-NNNNN.png\n"
     "(NNNNN the frame number, from 0 for the first row) and DIR/events.log,\n"
@@ -209,6 +212,7 @@ int run_render(const RenderArgs& a) {
 }  // namespace
 
 int command_render(const std::vector<std::string>& args) {
+    if (std::find(args.begin(), args.end(), "--panel") != args.end()) return render_panel(args);
     RenderArgs a;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& k = args[i];

@@ -5,7 +5,8 @@
 //
 // The files land in DIR/hud/bitmaps/ and DIR/gps/bitmaps/ (DIR is the source
 // tree to redraw them in place), with the HUD's resource script
-// DIR/hud/bitmaps/qelmora.rc that embeds them. The drawing is deterministic:
+// DIR/hud/bitmaps/qelmora.rc that embeds them, and the example aircraft's
+// panel backgrounds in DIR/examples/aircraft/panel/. The drawing is deterministic:
 // the same program writes the same bytes on every run.
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "contact_sheet.h"
 #include "dib_file.h"
+#include "panel_backgrounds.h"
 #include "pictures.h"
 
 namespace {
@@ -117,6 +119,19 @@ int main(int argc, char** argv) {
         }
         if (!quiet) std::printf("wrote %s (%dx%d, %d-bit)\n", path.c_str(), picture.width(), picture.height(), p.bits);
         if (!sheet.empty()) drawn.push_back({&p, std::move(picture)});
+    }
+    for (int i = 0; i < bitmaps::kPanelBackgroundCount; ++i) {
+        const bitmaps::PanelBackground& b = bitmaps::kPanelBackgrounds[i];
+        const std::string path = out + "/" + b.path;
+        std::string error;
+        const bitmaps::Canvas picture = b.draw();
+        const std::vector<uint8_t> bytes = bitmaps::encode_dib(picture, b.bits, &error);
+        if (bytes.empty() || !make_folder(path.substr(0, path.rfind('/'))) || !write_file(path, bytes)) {
+            std::fprintf(stderr, "draw_bitmaps: cannot write %s: %s\n", path.c_str(),
+                         bytes.empty() ? error.c_str() : std::strerror(errno));
+            return 1;
+        }
+        if (!quiet) std::printf("wrote %s (%dx%d, %d-bit)\n", path.c_str(), picture.width(), picture.height(), b.bits);
     }
     const std::string rc_path = out + "/hud/bitmaps/qelmora.rc";
     const std::string rc = hud_resource_script();

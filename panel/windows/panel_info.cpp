@@ -1,0 +1,83 @@
+// panel_info.cpp - panel info --panel: what an aircraft's panel.cfg puts on
+// the screen: its windows, their gauges, the files they come from and the
+// scale each is drawn at.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel/windows/command_line.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/panel_loader.h"
+
+namespace {
+
+const char kInfoPanelHelp[] =
+    "usage: panel info --panel PANEL.CFG [options]\n"
+    "\n"
+    "Loads every gauge of the panel's windows (hidden windows too, unless\n"
+    "--window chooses) and lists each window with its size and place on the\n"
+    "screen and its background, and each gauge with the module file it comes\n"
+    "from, its rectangle in the window and its scale.\n"
+    "\n";
+
+std::string number(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+void describe(const LoadedWindow& w) {
+    const PanelWindow& c = *w.config;
+    std::printf("\n%s \"%s\"%s%s: %d x %d pixels at (%d, %d) on the screen, %s pixels per design unit (%s x %s units)\n",
+                LoadedPanel::folder_name(c).c_str(), c.title.c_str(), c.ident.empty() ? "" : (", ident " + c.ident).c_str(),
+                c.visible ? "" : ", hidden", w.layout.width, w.layout.height, w.layout.screen_x, w.layout.screen_y,
+                number(w.layout.scale).c_str(), number(w.design_width).c_str(), number(w.design_height).c_str());
+    if (w.background_file.empty())
+        std::printf("  background: none\n");
+    else
+        std::printf("  background: %s (%d x %d)\n", w.background_file.c_str(), w.background_size.width,
+                    w.background_size.height);
+    if (w.gauges.empty()) std::printf("  no gauges\n");
+    for (const LoadedGauge& g : w.gauges) {
+        const GaugePlan& plan = g.host->plan();
+        std::printf("  gauge%02d  %s!%s  %s\n           at %d,%d  %d x %d pixels  (its own %d x %d, scale %s x %s)\n",
+                    g.line->number, g.line->module.c_str(), g.host->gauge().name ? g.host->gauge().name : "",
+                    g.file.c_str(), g.rect.x, g.rect.y, g.rect.width, g.rect.height, plan.width, plan.height,
+                    number(g.rect.scale_x).c_str(), number(g.rect.scale_y).c_str());
+    }
+}
+
+}  // namespace
+
+int info_panel(const std::vector<std::string>& args) {
+    if (std::any_of(args.begin(), args.end(), is_help)) {
+        std::printf("%s%s", kInfoPanelHelp, kPanelOptionsHelp);
+        return 0;
+    }
+    PanelOptions o;
+    o.all_windows = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string problem;
+        const int taken = take_panel_option(args, &i, &o, &problem);
+        if (taken < 0) return usage_error(problem, "info --panel");
+        if (taken == 0) return usage_error((args[i][0] == '-' ? "unknown option " : "unexpected argument ") + args[i],
+                                           "info --panel");
+    }
+    if (o.panel.empty()) return usage_error("info --panel needs a panel.cfg file", "info --panel");
+    GdiTextRasterizer texts;
+    LoadedPanel panel;
+    std::string error;
+    if (!load_panel(o, &texts, &panel, &error)) return error_exit(error);
+    panel.install();
+    std::string folders;
+    for (const std::string& f : panel.folders) folders += (folders.empty() ? "" : ", ") + f;
+    std::printf("panel %s: %zu window%s, screen %d x %d, modules from %s\n", o.panel.c_str(),
+                panel.config.windows.size(), panel.config.windows.size() == 1 ? "" : "s", o.screen.width,
+                o.screen.height, folders.c_str());
+    for (const LoadedWindow& w : panel.windows) describe(w);
+    panel.uninstall();
+    const std::vector<std::string> faults = panel.faults();
+    for (const std::string& f : faults) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
+    return faults.empty() ? 0 : kExitModuleFault;
+}

@@ -1,0 +1,267 @@
+// panel_loader.cpp - reading panel.cfg, loading its backgrounds and gauges,
+// running and drawing its windows.
+#include "panel/windows/panel_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "panel/core/compositor.h"
+#include "panel/core/dib.h"
+#include "panel/core/scene.h"
+#include "panel/windows/command_line.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
+
+// A .bmp file: the 14-byte file header, then the bitmap as resources hold it.
+bool read_bmp(const std::string& path, Picture* out, std::string* why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = fs::exists(path) ? "cannot be read" : "no such file";
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
+        *why = "not a BMP file (no 'BM' file header)";
+        return false;
+    }
+    return decode_dib(bytes.data() + 14, bytes.size() - 14, out, why);
+}
+
+bool load_background(const PanelConfig& config, const PanelWindow& w, LoadedWindow* out, std::string* error) {
+    if (w.file.empty()) return true;
+    const fs::path folder = fs::path(config.path).parent_path();
+    const std::string path = (folder / w.file).string();
+    Picture picture;
+    std::string why;
+    if (!read_bmp(path, &picture, &why)) {
+        *error = where(config.path, w.file_line) + "background " + path + ": " + why;
+        return false;
+    }
+    out->background_file = path;
+    out->background_size = Size{picture.width, picture.height};
+    out->background = std::move(picture);
+    return true;
+}
+
+bool load_gauge(const LoadedPanel& panel, const GaugeLine& line, TextRasterizer* texts, LoadedGauge* out,
+                std::string* error) {
+    const std::string at = where(panel.config.path, line.line);
+    if (!find_module_file(line.module, panel.folders, at, &out->file, error)) return false;
+    out->line = &line;
+    out->texts = std::make_unique<ScaledTextRasterizer>(texts, 1.0, 1.0);
+    out->host = std::make_unique<ModuleHost>(out->texts.get());
+    std::string why;
+    if (!out->host->load(out->file, line.gauge, &why)) {
+        *error = at + why;
+        return false;
+    }
+    return true;
+}
+
+// The windows --window names, or every visible one (every one for info).
+bool chosen_windows(const PanelOptions& o, const PanelConfig& c, std::vector<const PanelWindow*>* out,
+                    std::string* error) {
+    if (o.windows.empty()) {
+        for (const PanelWindow& w : c.windows)
+            if (w.visible || o.all_windows) out->push_back(&w);
+        if (out->empty()) {
+            *error = c.path + ": no window is visible (visible=1); choose one with --window N";
+            return false;
+        }
+        return true;
+    }
+    for (const std::string& s : o.windows) {
+        const PanelWindow* w = find_window(c, s);
+        if (!w) {
+            std::string known;
+            for (const PanelWindow& k : c.windows)
+                known += (known.empty() ? "" : ", ") + two_digits(k.number) + (k.ident.empty() ? "" : " (" + k.ident + ")");
+            *error = "--window " + s + ": " + c.path + " has no window of that number or ident (it has " + known + ")";
+            return false;
+        }
+        if (std::find(out->begin(), out->end(), w) == out->end()) out->push_back(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LoadedPanel::folder_name(const PanelWindow& w) { return "window-" + two_digits(w.number); }
+
+bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel, std::string* error) {
+    std::string text;
+    if (!read_text(o.panel, &text, error)) return false;
+    if (!parse_panel_config(text, o.panel, &panel->config, error)) return false;
+    const PanelConfig& c = panel->config;
+    for (const std::string& w : c.warnings) std::fprintf(stderr, "panel: warning: %s\n", w.c_str());
+    if (o.verbose)
+        for (const std::string& u : c.unused) std::fprintf(stderr, "panel: note: %s\n", u.c_str());
+    panel->folders = gauge_folders(o.panel, o.gauges);
+    panel->scene = o.scene;
+    std::vector<const PanelWindow*> chosen;
+    if (!chosen_windows(o, c, &chosen, error)) return false;
+
+    // The first window listed spans the screen: its design width sets the scale.
+    double reference = 0, unused_height = 0;
+    {
+        LoadedWindow first;
+        if (!load_background(c, c.windows[0], &first, error)) return false;
+        if (!design_size(c, c.windows[0], first.background_size, o.screen, &reference, &unused_height, error))
+            return false;
+    }
+    panel->windows.resize(chosen.size());
+    for (size_t i = 0; i < chosen.size(); ++i) {
+        const PanelWindow& w = *chosen[i];
+        LoadedWindow& lw = panel->windows[i];
+        lw.config = &w;
+        if (!load_background(c, w, &lw, error)) return false;
+        if (!design_size(c, w, lw.background_size, o.screen, &lw.design_width, &lw.design_height, error)) return false;
+        lw.gauges.resize(w.gauges.size());
+        std::vector<Size> native;
+        for (size_t g = 0; g < w.gauges.size(); ++g) {
+            if (!load_gauge(*panel, w.gauges[g], texts, &lw.gauges[g], error)) return false;
+            const GaugePlan& plan = lw.gauges[g].host->plan();
+            native.push_back(Size{plan.width, plan.height});
+        }
+        if (!layout_window(c, w, lw.design_width, lw.design_height, reference, o.screen, native, &lw.layout, error))
+            return false;
+        for (size_t g = 0; g < lw.gauges.size(); ++g) {
+            LoadedGauge& lg = lw.gauges[g];
+            lg.rect = lw.layout.gauges[g];
+            const GaugeScale s = drawing_scale(lg.host->plan(), lg.rect.width, lg.rect.height);
+            lg.texts->set_scale(s.x, s.y);
+        }
+        if (lw.background.width > 0) lw.background = resample(lw.background, lw.layout.width, lw.layout.height);
+    }
+    return true;
+}
+
+void LoadedPanel::install() {
+    for (LoadedWindow& w : windows)
+        for (LoadedGauge& g : w.gauges) g.host->install();
+}
+
+void LoadedPanel::uninstall() {
+    for (LoadedWindow& w : windows)
+        for (LoadedGauge& g : w.gauges) g.host->uninstall();
+}
+
+void LoadedPanel::run_frame(int frame, FlightState* flight, PanelSnapshots* out) {
+    out->assign(windows.size(), {});
+    for (size_t w = 0; w < windows.size(); ++w) {
+        (*out)[w].resize(windows[w].gauges.size());
+        for (size_t g = 0; g < windows[w].gauges.size(); ++g)
+            windows[w].gauges[g].host->run_frame(frame, flight, &(*out)[w][g]);
+    }
+}
+
+Picture LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots) const {
+    const LoadedWindow& lw = windows[w];
+    Picture picture = lw.background.width > 0 ? lw.background : Picture(lw.layout.width, lw.layout.height);
+    if (lw.background.width == 0 && scene && !snapshots[w].empty()) {
+        // The outside view, drawn for the window's design size.
+        Picture view(std::max(1, static_cast<int>(lw.design_width)), std::max(1, static_cast<int>(lw.design_height)));
+        draw_outside_view(snapshots[w][0].pitch, snapshots[w][0].bank, &view);
+        picture = resample(view, lw.layout.width, lw.layout.height);
+    }
+    for (size_t g = 0; g < lw.gauges.size() && g < snapshots[w].size(); ++g) {
+        const GaugeRect& r = lw.gauges[g].rect;
+        draw_gauge(lw.gauges[g].host->plan(), snapshots[w][g], GaugeRectangle{r.x, r.y, r.width, r.height}, &picture);
+    }
+    return picture;
+}
+
+bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* what) {
+    const LoadedWindow& lw = windows[w];
+    const std::vector<GaugeHit> hits = gauges_at(lw.layout, x, y);
+    std::string missed;
+    for (const GaugeHit& hit : hits) {
+        const LoadedGauge& g = lw.gauges[static_cast<size_t>(hit.gauge)];
+        std::string said;
+        const std::string name = "gauge" + two_digits(g.line->number) + " (" + g.line->module + "!" + g.host->gauge().name + ")";
+        if (g.host->click(hit.x, hit.y, right_button, &said)) {
+            *what = name + " at its point (" + std::to_string(hit.x) + ", " + std::to_string(hit.y) + "): " + said;
+            return true;
+        }
+        missed += (missed.empty() ? "" : "; ") + name + ": " + said;
+    }
+    *what = hits.empty() ? "no gauge of " + folder_name(*lw.config) + " lies at (" + std::to_string(x) + ", " +
+                               std::to_string(y) + ")"
+                         : missed;
+    return false;
+}
+
+std::vector<std::string> LoadedPanel::faults() const {
+    std::vector<std::string> out;
+    for (const LoadedWindow& w : windows)
+        for (const LoadedGauge& g : w.gauges)
+            for (const std::string& f : g.host->faults())
+                out.push_back(where(config.path, g.line->line) + g.line->module + ": " + f);
+    return out;
+}
+
+std::vector<std::string> LoadedPanel::events() const {
+    std::vector<std::string> out;
+    for (const LoadedWindow& w : windows)
+        for (const LoadedGauge& g : w.gauges)
+            for (const std::string& e : g.host->events())
+                out.push_back(folder_name(*w.config) + " gauge" + two_digits(g.line->number) + " (" + g.line->module +
+                              "): " + e);
+    return out;
+}
+
+int take_panel_option(const std::vector<std::string>& args, size_t* i, PanelOptions* o, std::string* problem) {
+    const std::string& k = args[*i];
+    const bool has_value = *i + 1 < args.size();
+    const std::string v = has_value ? args[*i + 1] : "";
+    if (k == "--verbose") {
+        o->verbose = true;
+        return 1;
+    }
+    if (k != "--panel" && k != "--gauges" && k != "--window" && k != "--screen") return 0;
+    if (!has_value) {
+        *problem = k + " needs a value";
+        return -1;
+    }
+    ++*i;
+    if (k == "--panel") {
+        o->panel = v;
+    } else if (k == "--gauges") {
+        o->gauges.push_back(v);
+    } else if (k == "--window") {
+        o->windows.push_back(v);
+    } else {
+        const size_t x = v.find_first_of("xX");
+        int w = 0, h = 0;
+        if (x == std::string::npos || !parse_int(v.substr(0, x), &w) || !parse_int(v.substr(x + 1), &h) || w < 16 ||
+            h < 16 || w > 16384 || h > 16384) {
+            *problem = "--screen needs WIDTHxHEIGHT, each from 16 to 16384 (got '" + v + "')";
+            return -1;
+        }
+        o->screen = Screen{w, h};
+    }
+    return 1;
+}
+
+const char kPanelOptionsHelp[] =
+    "  --panel PANEL.CFG      the aircraft's panel.cfg: its windows ([Window Titles],\n"
+    "                         [WindowNN] with file=, size_mm=, position=, visible=,\n"
+    "                         ident=) and their gaugeNN=module!gauge, x, y[, w[, h]]\n"
+    "  --gauges DIR           the folder holding the modules (MODULE.gau); may be\n"
+    "                         given many times (default: the simulator's Gauges\n"
+    "                         folder, three levels above the panel folder, then the\n"
+    "                         current folder)\n"
+    "  --window N|IDENT       only that window (its number or ident); may be given\n"
+    "                         many times (default: every visible one)\n"
+    "  --screen WxH           the screen the first window spans (default 1024x768)\n"
+    "  --verbose              also list the keys and sections that are not used\n";

@@ -1,0 +1,89 @@
+// panel_loader.h - an aircraft's panel loaded from its panel.cfg: every
+// chosen window with its background and its gauges, one loaded module per
+// gauge line (as the simulator loads each gauge), each drawn into the
+// rectangle its line gives.
+//
+//   LoadedPanel panel;
+//   if (!load_panel(options, &texts, &panel, &error)) ...
+//   panel.run_frame(frame, &flight_state);        // every gauge, in order
+//   Picture picture = panel.draw(0, snapshots);   // one window
+//
+// A module named by several gauge lines is loaded once by Windows: its
+// gauges then share the module's data, as in the simulator.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panel/core/panel_config.h"
+#include "panel/core/scaling.h"
+#include "panel/windows/module_host.h"
+
+struct PanelOptions {
+    std::string panel;                 // the panel.cfg file
+    std::vector<std::string> gauges;   // --gauges folders (empty: the default ones)
+    std::vector<std::string> windows;  // --window selectors (empty: every visible one)
+    Screen screen;
+    bool all_windows = false;          // hidden ones too (panel info)
+    bool scene = false;                // the outside view behind windows without a background
+    bool verbose = false;              // print the keys and sections that are not used
+};
+
+struct LoadedGauge {
+    const GaugeLine* line = nullptr;
+    std::string file;  // the module file it came from
+    std::unique_ptr<ScaledTextRasterizer> texts;
+    std::unique_ptr<ModuleHost> host;
+    GaugeRect rect;
+};
+
+struct LoadedWindow {
+    const PanelWindow* config = nullptr;
+    std::string background_file;  // empty: none
+    Size background_size;         // its own size
+    Picture background;           // at the window's size
+    double design_width = 0, design_height = 0;
+    WindowLayout layout;
+    std::vector<LoadedGauge> gauges;
+};
+
+// One frame's snapshots, per window and gauge.
+using PanelSnapshots = std::vector<std::vector<FrameSnapshot>>;
+
+class LoadedPanel {
+public:
+    PanelConfig config;
+    std::vector<std::string> folders;  // searched for modules
+    std::vector<LoadedWindow> windows;
+    bool scene = false;
+
+    // Runs every gauge of every window one frame.
+    void run_frame(int frame, FlightState* flight, PanelSnapshots* out);
+    // Window `w` as the frame shows it.
+    Picture draw(size_t w, const PanelSnapshots& snapshots) const;
+    // A click at pixel (x, y) of window `w`, to the topmost gauge whose
+    // mouse area takes it; false with *what saying why none did.
+    bool click(size_t w, int x, int y, bool right_button, std::string* what);
+    void install();
+    void uninstall();
+    // The faults of every gauge's module, each naming its gauge line.
+    std::vector<std::string> faults() const;
+    std::vector<std::string> events() const;
+    // "window-00"
+    static std::string folder_name(const PanelWindow& w);
+};
+
+bool load_panel(const PanelOptions& options, TextRasterizer* texts, LoadedPanel* panel, std::string* error);
+
+// Takes args[*i] (and its value) when it is one of the options that every
+// --panel command shares (--panel, --gauges, --window, --screen,
+// --verbose): 1 taken, 0 not one of them, -1 a bad value (*problem says).
+int take_panel_option(const std::vector<std::string>& args, size_t* i, PanelOptions* o, std::string* problem);
+
+// The options' help lines.
+extern const char kPanelOptionsHelp[];
+
+// The --panel branches of render and info.
+int render_panel(const std::vector<std::string>& args);
+int info_panel(const std::vector<std::string>& args);

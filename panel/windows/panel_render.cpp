@@ -1,0 +1,241 @@
+// panel_render.cpp - panel render --panel: flies every gauge of an aircraft's
+// panel.cfg through a flight and writes each window's frames.
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panel/core/output_files.h"
+#include "panel/core/progress.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/panel_loader.h"
+
+namespace {
+
+const char kRenderPanelHelp[] =
+    "usage: panel render --panel PANEL.CFG --flight FILE --out DIR [options]\n"
+    "\n"
+    "Loads every gauge of the panel's windows (one module per gauge line), runs\n"
+    "them one frame per flight row and writes DIR/window-NN/frame-NNNNN.png per\n"
+    "window: its background (file=, scaled to the window) with its gauges in the\n"
+    "order of their numbers, each scaled to the size its line gives. DIR/events.log\n"
+    "holds the events the modules sent. Files appear only when the run succeeds.\n"
+    "\n";
+
+const char kRenderPanelMore[] =
+    "  --flight FILE          flight file (as for panel render MODULE.gau)\n"
+    "  --out DIR              folder for the window folders (made if missing)\n"
+    "  --frames A-B           write only frames A to B (the modules still run from 0)\n"
+    "  --every N              write every Nth frame of that range\n"
+    "  --click FRAME:X,Y[:right]\n"
+    "                         click pixel (X, Y) of the first window chosen before\n"
+    "                         FRAME runs: the topmost gauge there whose mouse area\n"
+    "                         takes it, at the gauge point under it\n"
+    "  --scene                draw the outside view behind windows that have no\n"
+    "                         background (a head-up display's window)\n"
+    "  --threads N            drawing threads (default: all cores)\n";
+
+// Drawing jobs on worker threads; push() waits while many are queued.
+class Workers {
+public:
+    explicit Workers(int threads) : limit_(static_cast<size_t>(std::max(threads, 1)) * 2 + 4) {
+        for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { work(); });
+    }
+    ~Workers() { finish(); }
+    void push(std::function<void()> job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [this] { return jobs_.size() < limit_; });
+        jobs_.push_back(std::move(job));
+        ready_.notify_one();
+    }
+    void finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closing_ = true;
+        }
+        ready_.notify_all();
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+
+private:
+    void work() {
+        while (true) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ready_.wait(lock, [this] { return !jobs_.empty() || closing_; });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            room_.notify_one();
+            job();
+        }
+    }
+    size_t limit_;
+    std::vector<std::thread> threads_;
+    std::deque<std::function<void()>> jobs_;
+    bool closing_ = false;
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+};
+
+struct RenderPanelArgs {
+    PanelOptions panel;
+    std::string flight, out;
+    int first = 0, last = -1, every = 1, threads = 0;
+    std::vector<Click> clicks;
+};
+
+int run(const RenderPanelArgs& a) {
+    std::string text, error;
+    if (!read_text(a.flight, &text, &error)) return error_exit(error);
+    Flight flight;
+    if (!parse_flight(text, a.flight, &flight, &error)) return error_exit(error);
+    if (flight.rows == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
+    const int last = a.last < 0 ? flight.rows - 1 : a.last;
+    if (a.first >= flight.rows || last >= flight.rows)
+        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight has " +
+                          std::to_string(flight.rows) + " rows (frames 0 to " + std::to_string(flight.rows - 1) + ")");
+
+    GdiTextRasterizer texts;
+    LoadedPanel panel;
+    if (!load_panel(a.panel, &texts, &panel, &error)) return error_exit(error);
+    const std::filesystem::path out_dir(a.out);
+    for (const LoadedWindow& w : panel.windows)
+        if (!prepare_output_dir((out_dir / LoadedPanel::folder_name(*w.config)).string(), &error)) return error_exit(error);
+    panel.install();
+
+    std::vector<Click> clicks = a.clicks;
+    std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
+    for (const Click& c : clicks)
+        if (c.frame > last)
+            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
+                         c.text.c_str(), c.frame, last);
+
+    OutputBatch batch;
+    std::mutex failure_mutex;
+    std::string write_failure;
+    int to_write = 0;
+    for (int f = a.first; f <= last; f += a.every) ++to_write;
+    Progress progress("rendering", to_write * static_cast<int>(panel.windows.size()));
+    {
+        Workers workers(a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        FlightState state(flight);
+        size_t next_click = 0;
+        for (int frame = 0; frame <= last; ++frame) {
+            state.apply_row(frame);
+            for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
+                const Click& c = clicks[next_click];
+                std::string what;
+                if (!panel.click(0, c.x, c.y, c.right, &what))
+                    std::fprintf(stderr, "panel: warning: --click %s: %s\n", c.text.c_str(), what.c_str());
+            }
+            auto snapshots = std::make_shared<PanelSnapshots>();
+            panel.run_frame(frame, &state, snapshots.get());
+            if (frame < a.first || (frame - a.first) % a.every != 0) continue;
+            for (size_t w = 0; w < panel.windows.size(); ++w) {
+                const std::string file =
+                    (out_dir / LoadedPanel::folder_name(*panel.windows[w].config) / frame_name(frame)).string();
+                workers.push([&, w, file, snapshots] {
+                    std::string why;
+                    if (!batch.add_png(file, panel.draw(w, *snapshots), &why)) {
+                        std::lock_guard<std::mutex> lock(failure_mutex);
+                        if (write_failure.empty()) write_failure = why;
+                    }
+                    progress.step();
+                });
+            }
+            std::lock_guard<std::mutex> lock(failure_mutex);
+            if (!write_failure.empty()) break;
+        }
+        workers.finish();
+    }
+    progress.done();
+    panel.uninstall();
+    if (!write_failure.empty()) return error_exit(write_failure);
+
+    std::string log;
+    for (const std::string& e : panel.events()) log += e + "\n";
+    if (!batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
+    const std::vector<std::string> faults = panel.faults();
+    if (!faults.empty()) {
+        for (const std::string& f : faults) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
+        std::fprintf(stderr, "panel: no frames written: a module misbehaved\n");
+        return kExitModuleFault;
+    }
+    if (!batch.commit(&error)) return error_exit(error);
+    for (const LoadedWindow& w : panel.windows)
+        std::printf("wrote %d frame%s of %s (%d x %d, %zu gauge%s) to %s\n", to_write, to_write == 1 ? "" : "s",
+                    LoadedPanel::folder_name(*w.config).c_str(), w.layout.width, w.layout.height, w.gauges.size(),
+                    w.gauges.size() == 1 ? "" : "s",
+                    (out_dir / LoadedPanel::folder_name(*w.config)).string().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int render_panel(const std::vector<std::string>& args) {
+    RenderPanelArgs a;
+    if (std::any_of(args.begin(), args.end(), is_help)) {
+        std::printf("%s%s%s", kRenderPanelHelp, kPanelOptionsHelp, kRenderPanelMore);
+        return 0;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        std::string problem;
+        const int taken = take_panel_option(args, &i, &a.panel, &problem);
+        if (taken < 0) return usage_error(problem, "render --panel");
+        if (taken > 0) continue;
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (k == "--flight") {
+            if (!value(&a.flight)) return usage_error("--flight needs a file", "render --panel");
+        } else if (k == "--out") {
+            if (!value(&a.out)) return usage_error("--out needs a folder", "render --panel");
+        } else if (k == "--every") {
+            if (!value(&v) || !parse_int(v, &a.every) || a.every < 1)
+                return usage_error("--every needs a whole number of 1 or more", "render --panel");
+        } else if (k == "--threads") {
+            if (!value(&v) || !parse_int(v, &a.threads) || a.threads < 1)
+                return usage_error("--threads needs a whole number of 1 or more", "render --panel");
+        } else if (k == "--frames") {
+            const size_t dash = value(&v) ? v.find('-') : std::string::npos;
+            if (dash == std::string::npos || !parse_int(v.substr(0, dash), &a.first) ||
+                !parse_int(v.substr(dash + 1), &a.last) || a.first < 0 || a.last < a.first)
+                return usage_error("--frames needs A-B with 0 <= A <= B", "render --panel");
+        } else if (k == "--click") {
+            Click c;
+            if (!value(&v) || !parse_click(v, &c))
+                return usage_error("--click needs FRAME:X,Y or FRAME:X,Y:right (got '" + v + "')", "render --panel");
+            a.clicks.push_back(c);
+        } else if (k == "--scene") {
+            a.panel.scene = true;
+        } else if (k == "--video" || k == "--fps") {
+            return usage_error(k + " is not available with --panel (its windows are written as PNG frames)",
+                               "render --panel");
+        } else if (!k.empty() && k[0] == '-') {
+            return usage_error("unknown option " + k, "render --panel");
+        } else {
+            return usage_error("unexpected argument " + k + " (with --panel, the modules come from the panel.cfg)",
+                               "render --panel");
+        }
+    }
+    if (a.panel.panel.empty()) return usage_error("render --panel needs a panel.cfg file", "render --panel");
+    if (a.flight.empty()) return usage_error("render needs --flight FILE", "render --panel");
+    if (a.out.empty()) return usage_error("render --panel needs --out DIR", "render --panel");
+    return run(a);
+}
