@@ -1,0 +1,184 @@
+// loaded_scaling_test.cpp - the real modules, loaded from a panel.cfg as the
+// simulator loads them and drawn at the sizes their lines ask for: the HUD at
+// half size against its full picture box-filtered, a click at the scaled
+// mode area, the GPS dial's needle pivot at twice its size.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/element.h"
+#include "panel/core/compositor.h"
+#include "panel/core/flight.h"
+#include "panel/core/scaling.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/panel_loader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built modules' folders, as --gauges names them.
+std::string folder_of(const char* module) { return fs::path(module).parent_path().string(); }
+
+class LoadedPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("panel-loaded-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::string text, error;
+        ASSERT_TRUE(read_text(std::string(SOURCE_DIR) + "/flights/approach.csv", &text, &error)) << error;
+        ASSERT_TRUE(parse_flight(text, "approach.csv", &flight_, &error)) << error;
+    }
+    void TearDown() override {
+        panel_.uninstall();
+        fs::remove_all(dir_);
+    }
+    // Loads a panel of one window holding `gauge_lines`.
+    void load(const std::string& gauge_lines) {
+        const fs::path cfg = dir_ / "panel.cfg";
+        std::ofstream(cfg) << "[Window Titles]\nWindow00=Test\n[Window00]\nsize_mm=1024\n" << gauge_lines;
+        PanelOptions o;
+        o.panel = cfg.string();
+        o.gauges = {folder_of(QELMORA_GAU), folder_of(TOVIK_GAU)};
+        std::string error;
+        ASSERT_TRUE(load_panel(o, &texts_, &panel_, &error)) << error;
+        panel_.install();
+    }
+    PanelSnapshots frame(int row, FlightState* state) {
+        state->apply_row(row);
+        PanelSnapshots s;
+        panel_.run_frame(row, state, &s);
+        return s;
+    }
+    size_t visible(const FrameSnapshot& s) const {
+        size_t n = 0;
+        for (const ElementFrame& e : s.elements) n += e.visible;
+        return n;
+    }
+
+    fs::path dir_;
+    Flight flight_;
+    GdiTextRasterizer texts_;
+    LoadedPanel panel_;
+};
+
+struct Difference {
+    double mean = 0;       // levels per channel
+    double far_off = 0;    // the share of pixels off by more than 64 levels in a channel
+};
+
+Difference difference(const Picture& a, const Picture& b) {
+    Difference d;
+    long sum = 0, off = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int c[3] = {std::abs(red_of(a.pixels[i]) - red_of(b.pixels[i])),
+                          std::abs(green_of(a.pixels[i]) - green_of(b.pixels[i])),
+                          std::abs(blue_of(a.pixels[i]) - blue_of(b.pixels[i]))};
+        sum += c[0] + c[1] + c[2];
+        off += std::max({c[0], c[1], c[2]}) > 64;
+    }
+    d.mean = double(sum) / (3.0 * a.pixels.size());
+    d.far_off = double(off) / a.pixels.size();
+    return d;
+}
+
+TEST_F(LoadedPanelTest, TheHudAtHalfSizeIsItsFullPictureBoxFilteredToHalf) {
+    // The same module twice: at its own size and at half (they share its data).
+    load("gauge00=qelmora!qelmor, 0, 0, 1024, 768\ngauge01=qelmora!qelmor, 0, 0, 512\n");
+    ASSERT_EQ(panel_.windows[0].gauges[1].rect.width, 512);
+    ASSERT_EQ(panel_.windows[0].gauges[1].rect.height, 384);
+    FlightState state(flight_);
+    std::string what;
+    ASSERT_TRUE(panel_.click(0, 120, 70, false, &what)) << what;  // mode 1, on the full-size gauge
+    const PanelSnapshots s = frame(2400, &state);
+    const LoadedWindow& w = panel_.windows[0];
+    Picture full(1024, 768), half(512, 384);
+    draw_gauge(w.gauges[0].host->plan(), s[0][0], GaugeRectangle{0, 0, 1024, 768}, &full);
+    draw_gauge(w.gauges[1].host->plan(), s[0][1], GaugeRectangle{0, 0, 512, 384}, &half);
+    const Difference d = difference(half, resample(full, 512, 384));
+    std::printf("HUD at half size against the full picture box-filtered: mean %.3f levels a channel, %.4f%% of pixels "
+                "off by more than 64\n",
+                d.mean, 100 * d.far_off);
+    EXPECT_LT(d.mean, 1.0);
+    EXPECT_LT(d.far_off, 0.01);
+}
+
+TEST_F(LoadedPanelTest, AClickAtTheScaledModeAreaChangesTheMode) {
+    load("gauge00=qelmora!qelmor, 0, 0, 512\n");
+    FlightState state(flight_);
+    const size_t off = visible(frame(0, &state)[0][0]);
+    std::string what;
+    // The mode area's unscaled place is no longer on it...
+    EXPECT_FALSE(panel_.click(0, 120, 70, false, &what));
+    EXPECT_EQ(visible(frame(1, &state)[0][0]), off);
+    // ... its scaled place (110..137, 51..99 halved) is.
+    ASSERT_TRUE(panel_.click(0, 62, 37, false, &what)) << what;
+    EXPECT_NE(what.find("at its point (125, 75)"), std::string::npos) << what;
+    EXPECT_GT(visible(frame(2, &state)[0][0]), off);
+}
+
+TEST_F(LoadedPanelTest, TheGpsDialAtTwiceItsSizeKeepsItsNeedlePivotAtTheCentre) {
+    load("gauge00=tovik!tovik, 0, 0, 250, 250\n");
+    FlightState state(flight_);
+    PanelSnapshots s = frame(0, &state);
+    const GaugePlan& plan = panel_.windows[0].gauges[0].host->plan();
+    size_t needle = plan.elements.size();
+    for (size_t i = 0; i < plan.elements.size(); ++i)
+        if (plan.elements[i].kind == Needle) needle = i;
+    ASSERT_LT(needle, plan.elements.size());
+    // The needle alone, turned four ways: its pixels centre on the pivot.
+    for (ElementFrame& e : s[0][0].elements) e.visible = false;
+    s[0][0].elements[needle].visible = true;
+    double sx = 0, sy = 0, sw = 0;
+    for (double angle : {0.0, 90.0, 180.0, 270.0}) {
+        s[0][0].elements[needle].value[0] = angle;
+        Picture p(250, 250);
+        draw_gauge(plan, s[0][0], GaugeRectangle{0, 0, 250, 250}, &p);
+        for (int y = 0; y < 250; ++y)
+            for (int x = 0; x < 250; ++x) {
+                const double v = red_of(p.at(x, y)) + green_of(p.at(x, y)) + blue_of(p.at(x, y));
+                sx += v * (x + 0.5);
+                sy += v * (y + 0.5);
+                sw += v;
+            }
+    }
+    ASSERT_GT(sw, 0);
+    EXPECT_NEAR(sx / sw, 125.0, 0.25);
+    EXPECT_NEAR(sy / sw, 125.0, 0.25);
+}
+
+TEST_F(LoadedPanelTest, AGaugeAtItsOwnSizeDrawsExactlyAsAlone) {
+    load("gauge00=tovik!tovik, 30, 40\n");
+    FlightState state(flight_);
+    const PanelSnapshots s = frame(0, &state);
+    const LoadedGauge& g = panel_.windows[0].gauges[0];
+    EXPECT_EQ(g.rect.width, 125);
+    EXPECT_EQ(g.rect.scale_x, 1.0);
+    Picture alone;
+    render_frame(g.host->plan(), s[0][0], RenderOptions{}, &alone);
+    const Picture window = panel_.draw(0, s);
+    for (int y = 0; y < 125; ++y)
+        for (int x = 0; x < 125; ++x) ASSERT_EQ(window.at(x + 30, y + 40), alone.at(x, y)) << x << "," << y;
+}
+
+TEST_F(LoadedPanelTest, AGaugeNameTheModuleDoesNotHaveIsAnErrorListingItsNames) {
+    const fs::path cfg = dir_ / "panel.cfg";
+    std::ofstream(cfg) << "[Window Titles]\nWindow00=Test\n[Window00]\nsize_mm=1024\n\ngauge00=TOVIK!dial, 0, 0\n";
+    PanelOptions o;
+    o.panel = cfg.string();
+    o.gauges = {folder_of(TOVIK_GAU)};
+    std::string error;
+    EXPECT_FALSE(load_panel(o, &texts_, &panel_, &error));
+    EXPECT_EQ(error.find(cfg.string() + ":6: "), 0u) << error;
+    EXPECT_NE(error.find("tovik.gau: the module has no gauge 'dial' (its gauges: 'tovik')"), std::string::npos) << error;
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// panel_command_test.cpp - panel.exe render --panel and info --panel: the
+// errors a panel.cfg can hold, each with its file, line and message; the
+// windows written; quiet unused keys; the example aircraft.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "panel/core/output_files.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PanelRun {
+    int code;
+    std::string output;
+};
+
+PanelRun run_panel(const std::string& arguments) {
+    ProgramOptions options;
+    options.merge_stderr = true;
+    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
+    return PanelRun{r.code, r.out};
+}
+
+std::string folder_of(const char* module) { return fs::path(module).parent_path().string(); }
+const std::string kGauges = " --gauges \"" + folder_of(QELMORA_GAU) + "\" --gauges \"" + folder_of(TOVIK_GAU) + "\"";
+
+class PanelConfigCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("panel-config-command-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        write("flight.csv", "pitch,bank,heading,gps_distance,waypoint_bearing\n1,2,90,1852,120\n1,2,90,3704,150\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return path(name);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // A panel.cfg of the two windows below the titles, each window's keys as given.
+    std::string panel(const std::string& hud_keys, const std::string& gps_keys) {
+        return write("panel.cfg", "[Window Titles]\nWindow00=HUD\nWindow01=GPS\n[Window00]\n" + hud_keys +
+                                      "[Window01]\n" + gps_keys);
+    }
+    std::string render(const std::string& cfg, const std::string& more = "") const {
+        return "render --panel \"" + cfg + "\" --flight \"" + path("flight.csv") + "\" --out \"" + path("out") + "\"" +
+               kGauges + " " + more;
+    }
+    fs::path dir_;
+};
+
+TEST_F(PanelConfigCommand, ReportsEveryPanelErrorWithFileLineAndMessage) {
+    // Window00's keys start at line 5, Window01's after its header.
+    const std::string hud = "size_mm=1024\ngauge00=qelmora!qelmor, 0, 0\n";
+    write("bad.bmp", "not a bitmap at all, but long enough to have a header......");
+    struct Case {
+        const char* what;
+        std::string hud, gps, more;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"unknown module", hud, "size_mm=280\ngauge00=hsi!hsi, 0, 0\n", "", 1,
+         "panel.cfg:9: module 'hsi' not found: no hsi.gau in " + folder_of(QELMORA_GAU) + ", " + folder_of(TOVIK_GAU)},
+        {"unknown gauge", hud, "size_mm=280\ngauge00=tovik!dial, 0, 0\n", "", 1,
+         "panel.cfg:9: " + folder_of(TOVIK_GAU) + "\\tovik.gau: the module has no gauge 'dial' (its gauges: 'tovik')"},
+        {"malformed number", "size_mm=1024\ngauge00=qelmora!qelmor, 0, O\n", "size_mm=280\n", "", 1,
+         "panel.cfg:6: gauge00: y is not a number: 'O'"},
+        {"no size", hud, "visible=1\n", "", 1,
+         "panel.cfg:7: [Window01] has no size_mm and no background (file=) to take its size from"},
+        {"missing background", hud, "file=none.bmp\n", "", 1, "panel.cfg:8: background "},
+        {"bad background", hud, "file=bad.bmp\n", "", 1, "bad.bmp: not a BMP file (no 'BM' file header)"},
+        {"unknown window", hud, "size_mm=280\n", "--window MFD", 1,
+         "--window MFD: " + path("panel.cfg") + " has no window of that number or ident (it has 00, 01)"},
+        {"bad screen", hud, "size_mm=280\n", "--screen 1024", 2, "--screen needs WIDTHxHEIGHT"},
+        {"video", hud, "size_mm=280\n", "--video -", 2, "--video is not available with --panel"},
+        {"module argument", hud, "size_mm=280\n", "x.gau", 2, "unexpected argument x.gau"},
+    };
+    for (const Case& c : cases) {
+        const PanelRun r = run_panel(render(panel(c.hud, c.gps), c.more));
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << ": expected '" << c.message << "' in\n"
+                                                              << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "out" / "window-00" / "frame-00000.png")) << c.what;
+    }
+    const PanelRun missing = run_panel(render(path("none.cfg")));
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("none.cfg: no such file"), std::string::npos) << missing.output;
+}
+
+TEST_F(PanelConfigCommand, WritesEveryVisibleWindowAndKeepsUnusedKeysQuietUnlessVerbose) {
+    const std::string cfg = panel("size_mm=1024\nzorder=1\ngauge00=qelmora!qelmor, 0, 0, 512\n",
+                                  "size_mm=280\nvisible=0\ngauge00=tovik!tovik, 15, 20, 250, 250\n");
+    PanelRun r = run_panel(render(cfg));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("zorder"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("wrote 2 frames of window-00 (1024 x 768, 1 gauge)"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-00" / "frame-00001.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "window-01")) << "a hidden window is not drawn by default";
+
+    fs::remove_all(dir_ / "out");
+    r = run_panel(render(cfg, "--window 1 --verbose"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("panel: note: " + cfg + ":6: zorder is not used"), std::string::npos) << r.output;
+    Picture gps;
+    std::string error;
+    ASSERT_TRUE(read_png((dir_ / "out" / "window-01" / "frame-00000.png").string(), &gps, &error)) << error;
+    EXPECT_EQ(gps.width, 280);
+    EXPECT_EQ(gps.height, 280 * 768 / 1024);  // no background: the screen's proportions
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "window-00"));
+}
+
+TEST_F(PanelConfigCommand, AHudAtItsOwnSizeDrawsAsTheModuleAlone) {
+    const std::string cfg = panel("size_mm=1024\ngauge00=qelmora!qelmor, 0, 0, 1024, 768\n", "size_mm=280\n");
+    const std::string clicks = " --scene --click 0:120,70 --click 1:512,300";
+    ASSERT_EQ(run_panel(render(cfg, "--window HUD --window 0" + clicks)).code, 1);  // no ident HUD
+    PanelRun r = run_panel(render(cfg, "--window 0" + clicks));
+    ASSERT_EQ(r.code, 0) << r.output;
+    r = run_panel("render \"" + std::string(QELMORA_GAU) + "\" --flight \"" + path("flight.csv") + "\" --out \"" +
+                  path("alone") + "\"" + clicks);
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const char* frame : {"frame-00000.png", "frame-00001.png"}) {
+        Picture in_panel, alone;
+        std::string error;
+        ASSERT_TRUE(read_png((dir_ / "out" / "window-00" / frame).string(), &in_panel, &error)) << error;
+        ASSERT_TRUE(read_png((dir_ / "alone" / frame).string(), &alone, &error)) << error;
+        EXPECT_TRUE(in_panel.pixels == alone.pixels) << frame;
+    }
+}
+
+TEST_F(PanelConfigCommand, InfoListsWindowsGaugesFilesAndScales) {
+    const PanelRun r = run_panel("info --panel \"" + std::string(SOURCE_DIR) + "/examples/aircraft/panel/panel.cfg\"" + kGauges);
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const char* expected :
+         {"window-00 \"Head-up display\", ident HUD: 1024 x 768 pixels at (0, 0)",
+          "gauge00  qelmora!qelmor", "at 0,0  1024 x 768 pixels  (its own 1024 x 768, scale 1 x 1)",
+          "window-01 \"GPS\", ident GPS: 280 x 300 pixels at (744, 468)", "instruments.bmp (280 x 300)",
+          "gauge00  tovik!tovik", "at 15,20  250 x 250 pixels  (its own 125 x 125, scale 2 x 2)"})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
+}  // namespace
