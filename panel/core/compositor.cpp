@@ -488,11 +488,13 @@ void draw_visible(const GaugePlan& plan, const FrameSnapshot& snapshot, const Vi
         if (snapshot.elements[i].visible) draw_element_with(plan.elements[i], snapshot.elements[i], view, &scratch, frame);
 }
 
-// How many times larger than asked a gauge shrunk by more than two is
-// drawn before it is box-filtered down, so that it never aliases.
+// How many times larger than asked a shrunk gauge is drawn before it is
+// box-filtered down: enough to draw it at its own size or larger, so that
+// every picture pixel counts (bilinear sampling alone skips pixels of
+// pictures at fractional places when shrinking).
 int supersampling(double sx, double sy) {
     const double least = std::min(sx, sy);
-    return least >= 0.5 ? 1 : static_cast<int>(std::min(std::ceil(0.5 / least), 64.0));
+    return least >= 1 ? 1 : static_cast<int>(std::min(std::ceil(1 / least - 1e-9), 64.0));
 }
 
 }  // namespace

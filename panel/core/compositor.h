@@ -12,10 +12,10 @@
 // A gauge can also be drawn over another picture (a panel window), into a
 // rectangle of any size: every element is mapped to the rectangle as the
 // simulator scales a gauge, pictures and masks sampled bilinearly, texts at
-// their scaled boxes (ScaledTextRasterizer renders them so). A gauge shrunk
-// by more than two is drawn at a size between one and two times the
-// rectangle's and box-filtered down. At its own size it draws exactly as
-// render_frame does.
+// their scaled boxes (ScaledTextRasterizer renders them so). A shrunk gauge
+// is drawn a whole number of times larger, at its own size or up to twice
+// it, and box-filtered down (at half size: its own picture averaged over
+// 2 x 2 pixels). At its own size it draws exactly as render_frame does.
 //
 //   draw_gauge(plan, snapshot, GaugeRectangle{x, y, width, height}, &window);
 #pragma once

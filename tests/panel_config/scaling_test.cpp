@@ -1,5 +1,5 @@
 // scaling_test.cpp - gauges drawn at other sizes than their own: at its own
-// size exactly as before, shrunk like a box filter of the full picture,
+// size exactly as before, shrunk as the box filter of the full picture,
 // grown with pivots and masks where they belong, and the resampler itself.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "host/element.h"
 #include "panel/core/compositor.h"
+#include "panel/core/panel_config.h"
 #include "panel/core/picture_index.h"
 #include "panel/core/scaling.h"
 
@@ -74,30 +75,6 @@ Picture rendered(const TestGauge& g) {
     return frame;
 }
 
-struct Difference {
-    double mean = 0;  // per channel, levels
-    int largest = 0;
-};
-
-Difference difference(const Picture& a, const Picture& b) {
-    Difference d;
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.height, b.height);
-    if (a.pixels.size() != b.pixels.size()) return d;
-    long sum = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        const int channel[3] = {std::abs(red_of(a.pixels[i]) - red_of(b.pixels[i])),
-                                std::abs(green_of(a.pixels[i]) - green_of(b.pixels[i])),
-                                std::abs(blue_of(a.pixels[i]) - blue_of(b.pixels[i]))};
-        for (int c : channel) {
-            sum += c;
-            d.largest = std::max(d.largest, c);
-        }
-    }
-    d.mean = double(sum) / (3.0 * a.pixels.size());
-    return d;
-}
-
 TEST(GaugeScaling, AtItsOwnSizeItDrawsExactlyAsTheGaugeFrame) {
     const TestGauge g;
     const Picture frame = rendered(g);
@@ -117,37 +94,25 @@ TEST(GaugeScaling, AtItsOwnSizeItDrawsExactlyAsTheGaugeFrame) {
         }
 }
 
-TEST(GaugeScaling, AtHalfSizeItMatchesTheFullPictureBoxFiltered) {
-    TestGauge g;
-    // On whole pixels (a needle at a right angle, a solid text) halving is
-    // the 2 x 2 box filter of the full picture, but for rounding.
-    g.snapshot.elements[1].value[0] = 90;
-    std::fill(g.text.alpha.begin(), g.text.alpha.end(), 255);
-    g.snapshot.elements[3].text = std::make_shared<Coverage>(g.text);
-    const Picture expected = resample(rendered(g), 32, 24);
-    // The text as a scaled rasterizer gives it: its box at half size.
-    g.snapshot.elements[3].text = std::make_shared<Coverage>(resample_coverage(g.text, 6, 4));
-    Picture half(32, 24);
-    draw_gauge(g.plan, g.snapshot, GaugeRectangle{0, 0, 32, 24}, &half);
-    const Difference d = difference(half, expected);
-    EXPECT_LT(d.mean, 0.05);
-    EXPECT_LE(d.largest, 1);
+TEST(GaugeScaling, ShrunkItIsItsOwnPictureBoxFiltered) {
+    // Drawn at its own size (texts too) and averaged: the box filter of the
+    // full picture, turned needle and all, over 2 x 2 and 4 x 4 pixels.
+    const TestGauge g;
+    for (const Size size : {Size{32, 24}, Size{16, 12}}) {
+        const GaugeScale s = drawing_scale(g.plan, size.width, size.height);
+        EXPECT_DOUBLE_EQ(s.x, 1.0);
+        EXPECT_DOUBLE_EQ(s.y, 1.0);
+        Picture shrunk(size.width, size.height);
+        draw_gauge(g.plan, g.snapshot, GaugeRectangle{0, 0, size.width, size.height}, &shrunk);
+        EXPECT_EQ(shrunk.pixels, resample(rendered(g), size.width, size.height).pixels) << size.width;
+    }
+    // Shrunk by less than two it is drawn at twice that size, then halved.
+    const GaugeScale s = drawing_scale(g.plan, 48, 36);
+    EXPECT_DOUBLE_EQ(s.x, 1.5);
+    EXPECT_DOUBLE_EQ(s.y, 1.5);
 }
 
-TEST(GaugeScaling, ShrunkByMoreThanTwoItIsBoxFilteredAndKeepsWhatLiesUnder) {
-    TestGauge g;
-    g.snapshot.elements[3].visible = false;
-    const GaugeScale s = drawing_scale(g.plan, 16, 12);
-    EXPECT_DOUBLE_EQ(s.x, 0.5);  // drawn at twice the asked size, then halved
-    EXPECT_DOUBLE_EQ(s.y, 0.5);
-    const Picture expected = resample(rendered(g), 16, 12);
-    Picture quarter(16, 12);
-    draw_gauge(g.plan, g.snapshot, GaugeRectangle{0, 0, 16, 12}, &quarter);
-    const Difference d = difference(quarter, expected);
-    EXPECT_LT(d.mean, 1.5);
-    EXPECT_LE(d.largest, 48);
-
-    // Over a coloured picture, only the gauge's drawn pixels change it.
+TEST(GaugeScaling, ShrunkItKeepsWhatLiesUnderWhereItDrawsNothing) {
     TestGauge empty;
     for (ElementFrame& f : empty.snapshot.elements) f.visible = false;
     Picture under(40, 30, rgb(9, 99, 199));
