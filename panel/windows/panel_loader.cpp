@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "panel/core/compositor.h"
+#include "panel/core/display_mode.h"
 #include "panel/core/dib.h"
 #include "panel/core/scene.h"
 #include "panel/windows/command_line.h"
@@ -149,6 +150,30 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
 void LoadedPanel::install() {
     for (LoadedWindow& w : windows)
         for (LoadedGauge& g : w.gauges) g.host->install();
+}
+
+bool LoadedPanel::install(int mode, std::string* error) {
+    int with_modes = 0;
+    for (LoadedWindow& w : windows)
+        for (LoadedGauge& g : w.gauges) {
+            g.host->install();
+            const std::string name = g.host->gauge().name ? g.host->gauge().name : "";
+            std::vector<ModeClick> none;
+            std::string why;
+            // A gauge without display modes the panel knows cannot even stay in mode 0.
+            if (!plan_mode_clicks(name, g.host->mouse_lists(), 0, &none, &why)) continue;
+            ++with_modes;
+            // Right after its install, its host still serves the module's calls.
+            if (!reach_display_mode(g.host->driver(), mode, &why)) {
+                *error = where(config.path, g.line->line) + "--mode " + std::to_string(mode) + ": " + why;
+                return false;
+            }
+        }
+    if (with_modes == 0) {
+        *error = "--mode " + std::to_string(mode) + ": no gauge of the chosen windows has display modes";
+        return false;
+    }
+    return true;
 }
 
 void LoadedPanel::uninstall() {

@@ -66,6 +66,10 @@ public:
     // mouse area takes it; false with *what saying why none did.
     bool click(size_t w, int x, int y, bool right_button, std::string* what);
     void install();
+    // Installs every gauge and brings each that has display modes
+    // (panel/core/display_mode.h) to `mode`, as --mode N asks; false with
+    // *error when no gauge has them or one cannot reach the mode.
+    bool install(int mode, std::string* error);
     void uninstall();
     // The faults of every gauge's module, each naming its gauge line.
     std::vector<std::string> faults() const;

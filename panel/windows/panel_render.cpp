@@ -38,6 +38,8 @@ const char kRenderPanelMore[] =
     "                         click pixel (X, Y) of the first window chosen before\n"
     "                         FRAME runs: the topmost gauge there whose mouse area\n"
     "                         takes it, at the gauge point under it\n"
+    "  --mode N               start every gauge that has display modes (the HUD)\n"
+    "                         in mode N, as panel render MODULE.gau --mode N does\n"
     "  --scene                draw the outside view behind windows that have no\n"
     "                         background (a head-up display's window)\n"
     "  --threads N            drawing threads (default: all cores)\n";
@@ -93,6 +95,7 @@ struct RenderPanelArgs {
     PanelOptions panel;
     std::string flight, out;
     int first = 0, last = -1, every = 1, threads = 0;
+    int mode = -1;  // --mode N; -1: the mode the gauges load in
     std::vector<Click> clicks;
 };
 
@@ -113,7 +116,12 @@ int run(const RenderPanelArgs& a) {
     const std::filesystem::path out_dir(a.out);
     for (const LoadedWindow& w : panel.windows)
         if (!prepare_output_dir((out_dir / LoadedPanel::folder_name(*w.config)).string(), &error)) return error_exit(error);
-    panel.install();
+    if (a.mode < 0) {
+        panel.install();
+    } else if (!panel.install(a.mode, &error)) {
+        panel.uninstall();
+        return error_exit(error);
+    }
 
     std::vector<Click> clicks = a.clicks;
     std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
@@ -224,6 +232,9 @@ int render_panel(const std::vector<std::string>& args) {
             a.clicks.push_back(c);
         } else if (k == "--scene") {
             a.panel.scene = true;
+        } else if (k == "--mode") {
+            if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
+                return usage_error("--mode needs a display mode number (0 or more)", "render --panel");
         } else if (k == "--video" || k == "--fps") {
             return usage_error(k + " is not available with --panel (its windows are written as PNG frames)",
                                "render --panel");

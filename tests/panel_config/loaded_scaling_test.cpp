@@ -1,7 +1,8 @@
 // loaded_scaling_test.cpp - the real modules, loaded from a panel.cfg as the
 // simulator loads them and drawn at the sizes their lines ask for: the HUD at
 // half size against its full picture box-filtered, a click at the scaled
-// mode area, the GPS dial's needle pivot at twice its size.
+// mode area, the GPS dial's needle pivot at twice its size, a gauge at its
+// own size as alone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -73,10 +74,13 @@ protected:
 struct Difference {
     double mean = 0;       // levels per channel
     double far_off = 0;    // the share of pixels off by more than 64 levels in a channel
+    int largest = 0;       // levels
 };
 
 Difference difference(const Picture& a, const Picture& b) {
     Difference d;
+    EXPECT_EQ(a.pixels.size(), b.pixels.size());
+    if (a.pixels.size() != b.pixels.size()) return Difference{255, 1, 255};
     long sum = 0, off = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) {
         const int c[3] = {std::abs(red_of(a.pixels[i]) - red_of(b.pixels[i])),
@@ -84,6 +88,7 @@ Difference difference(const Picture& a, const Picture& b) {
                           std::abs(blue_of(a.pixels[i]) - blue_of(b.pixels[i]))};
         sum += c[0] + c[1] + c[2];
         off += std::max({c[0], c[1], c[2]}) > 64;
+        d.largest = std::max({d.largest, c[0], c[1], c[2]});
     }
     d.mean = double(sum) / (3.0 * a.pixels.size());
     d.far_off = double(off) / a.pixels.size();
@@ -91,24 +96,28 @@ Difference difference(const Picture& a, const Picture& b) {
 }
 
 TEST_F(LoadedPanelTest, TheHudAtHalfSizeIsItsFullPictureBoxFilteredToHalf) {
-    // The same module twice: at its own size and at half (they share its data).
-    load("gauge00=qelmora!qelmor, 0, 0, 1024, 768\ngauge01=qelmora!qelmor, 0, 0, 512\n");
-    ASSERT_EQ(panel_.windows[0].gauges[1].rect.width, 512);
-    ASSERT_EQ(panel_.windows[0].gauges[1].rect.height, 384);
+    load("gauge00=qelmora!qelmor, 0, 0, 512\n");
+    const LoadedGauge& g = panel_.windows[0].gauges[0];
+    ASSERT_EQ(g.rect.width, 512);
+    ASSERT_EQ(g.rect.height, 384);
     FlightState state(flight_);
     std::string what;
-    ASSERT_TRUE(panel_.click(0, 120, 70, false, &what)) << what;  // mode 1, on the full-size gauge
+    ASSERT_TRUE(panel_.click(0, 62, 37, false, &what)) << what;  // mode 1: most of the symbology
     const PanelSnapshots s = frame(2400, &state);
-    const LoadedWindow& w = panel_.windows[0];
-    Picture full(1024, 768), half(512, 384);
-    draw_gauge(w.gauges[0].host->plan(), s[0][0], GaugeRectangle{0, 0, 1024, 768}, &full);
-    draw_gauge(w.gauges[1].host->plan(), s[0][1], GaugeRectangle{0, 0, 512, 384}, &half);
+    // The window as the panel draws it, against the same frame at full size box-filtered.
+    const Picture window = panel_.draw(0, s);
+    ASSERT_EQ(window.width, 1024);
+    Picture half(512, 384);
+    for (int y = 0; y < 384; ++y)
+        for (int x = 0; x < 512; ++x) half.at(x, y) = window.at(x, y);
+    Picture full;
+    render_frame(g.host->plan(), s[0][0], RenderOptions{}, &full);
     const Difference d = difference(half, resample(full, 512, 384));
-    std::printf("HUD at half size against the full picture box-filtered: mean %.3f levels a channel, %.4f%% of pixels "
-                "off by more than 64\n",
-                d.mean, 100 * d.far_off);
-    EXPECT_LT(d.mean, 1.0);
-    EXPECT_LT(d.far_off, 0.01);
+    std::printf("HUD at half size against the full picture box-filtered: mean %.4f levels a channel, %.4f%% of pixels "
+                "off by more than 64, largest %d\n",
+                d.mean, 100 * d.far_off, d.largest);
+    EXPECT_LT(d.mean, 0.01);
+    EXPECT_LE(d.largest, 1);
 }
 
 TEST_F(LoadedPanelTest, AClickAtTheScaledModeAreaChangesTheMode) {

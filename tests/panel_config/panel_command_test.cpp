@@ -82,6 +82,9 @@ TEST_F(PanelConfigCommand, ReportsEveryPanelErrorWithFileLineAndMessage) {
         {"bad screen", hud, "size_mm=280\n", "--screen 1024", 2, "--screen needs WIDTHxHEIGHT"},
         {"video", hud, "size_mm=280\n", "--video -", 2, "--video is not available with --panel"},
         {"module argument", hud, "size_mm=280\n", "x.gau", 2, "unexpected argument x.gau"},
+        {"mode without modes", hud, "size_mm=280\n", "--window 1 --mode 1", 1,
+         "--mode 1: no gauge of the chosen windows has display modes"},
+        {"mode out of reach", hud, "size_mm=280\n", "--mode 7", 1, "panel.cfg:6: --mode 7: "},
     };
     for (const Case& c : cases) {
         const PanelRun r = run_panel(render(panel(c.hud, c.gps), c.more));
@@ -119,7 +122,7 @@ TEST_F(PanelConfigCommand, WritesEveryVisibleWindowAndKeepsUnusedKeysQuietUnless
 
 TEST_F(PanelConfigCommand, AHudAtItsOwnSizeDrawsAsTheModuleAlone) {
     const std::string cfg = panel("size_mm=1024\ngauge00=qelmora!qelmor, 0, 0, 1024, 768\n", "size_mm=280\n");
-    const std::string clicks = " --scene --click 0:120,70 --click 1:512,300";
+    const std::string clicks = " --scene --mode 1 --click 1:512,300";
     ASSERT_EQ(run_panel(render(cfg, "--window HUD --window 0" + clicks)).code, 1);  // no ident HUD
     PanelRun r = run_panel(render(cfg, "--window 0" + clicks));
     ASSERT_EQ(r.code, 0) << r.output;
