@@ -340,7 +340,7 @@ bool find_module_file(const std::string& module, const std::vector<std::string>&
     return false;
 }
 
-bool design_size(const PanelConfig& config, const PanelWindow& w, Size background, Screen screen, double* width,
+bool design_size(const PanelConfig& config, const PanelWindow& w, PictureSize background, ScreenSize screen, double* width,
                  double* height, std::string* error) {
     if (w.size_width > 0) {
         *width = w.size_width;
@@ -363,7 +363,7 @@ bool design_size(const PanelConfig& config, const PanelWindow& w, Size backgroun
 }
 
 bool layout_window(const PanelConfig& config, const PanelWindow& w, double design_width, double design_height,
-                   double reference_width, Screen screen, const std::vector<Size>& native, WindowLayout* out,
+                   double reference_width, ScreenSize screen, const std::vector<PictureSize>& native, WindowLayout* out,
                    std::string* error) {
     WindowLayout l;
     double kx, ky;
@@ -394,12 +394,12 @@ bool layout_window(const PanelConfig& config, const PanelWindow& w, double desig
     }
     for (size_t i = 0; i < w.gauges.size() && i < native.size(); ++i) {
         const GaugeLine& g = w.gauges[i];
-        const Size n = native[i];
+        const PictureSize n = native[i];
         const double gw = g.width > 0 ? g.width : n.width;
         const double gh = g.height > 0 ? g.height : g.width > 0 ? g.width * n.height / n.width : n.height;
         const double x0 = std::round(g.x * kx), y0 = std::round(g.y * ky);
         const double x1 = std::round((g.x + gw) * kx), y1 = std::round((g.y + gh) * ky);
-        GaugeRect r;
+        GaugePlace r;
         const double wide = std::max(x1 - x0, 1.0), tall = std::max(y1 - y0, 1.0);
         if (wide > kMaxPixels || tall > kMaxPixels || std::fabs(x0) > 1e7 || std::fabs(y0) > 1e7) {
             *error = where(config.path, g.line) + "the gauge would be " + std::to_string(std::lround(wide)) + " x " +
@@ -421,7 +421,7 @@ bool layout_window(const PanelConfig& config, const PanelWindow& w, double desig
 std::vector<GaugeHit> gauges_at(const WindowLayout& layout, int x, int y) {
     std::vector<GaugeHit> hits;
     for (size_t k = layout.gauges.size(); k-- > 0;) {
-        const GaugeRect& r = layout.gauges[k];
+        const GaugePlace& r = layout.gauges[k];
         if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) continue;
         // The gauge point under the pixel's centre.
         const int native_w = static_cast<int>(std::lround(r.width / r.scale_x));

@@ -80,20 +80,20 @@ std::vector<std::string> gauge_folders(const std::string& panel_path, const std:
 bool find_module_file(const std::string& module, const std::vector<std::string>& folders, const std::string& where,
                       std::string* path, std::string* error);
 
-struct Size {
+struct PictureSize {
     int width = 0, height = 0;
 };
 
-struct Screen {
+struct ScreenSize {
     int width = 1024, height = 768;
 };
 
 // A window's design size; false with *error when it has neither size_mm
 // nor a background (background.width 0: none).
-bool design_size(const PanelConfig& config, const PanelWindow& w, Size background, Screen screen, double* width,
+bool design_size(const PanelConfig& config, const PanelWindow& w, PictureSize background, ScreenSize screen, double* width,
                  double* height, std::string* error);
 
-struct GaugeRect {
+struct GaugePlace {
     int x = 0, y = 0, width = 0, height = 0;  // window pixels
     double scale_x = 1, scale_y = 1;          // window pixels per gauge pixel
 };
@@ -102,14 +102,14 @@ struct WindowLayout {
     int width = 0, height = 0;  // pixels
     int screen_x = 0, screen_y = 0;
     double scale = 1;           // pixels per design unit
-    std::vector<GaugeRect> gauges;  // one per gauge line
+    std::vector<GaugePlace> gauges;  // one per gauge line
 };
 
 // Lays out window `w` on the screen, whose first window has the design
 // width `reference_width`; `native` holds each gauge's own size, in the
 // order of w.gauges. False with *error for a gauge rectangle out of range.
 bool layout_window(const PanelConfig& config, const PanelWindow& w, double design_width, double design_height,
-                   double reference_width, Screen screen, const std::vector<Size>& native, WindowLayout* out,
+                   double reference_width, ScreenSize screen, const std::vector<PictureSize>& native, WindowLayout* out,
                    std::string* error);
 
 // The gauge a click at window pixel (x, y) lands on, topmost first, and the

@@ -29,7 +29,7 @@ std::string number(double v) {
 
 void describe(const LoadedWindow& w) {
     const PanelWindow& c = *w.config;
-    std::printf("\n%s \"%s\"%s%s: %d x %d pixels at (%d, %d) on the screen, %s pixels per design unit (%s x %s units)\n",
+    std::printf("\n%s \"%s\"%s%s: %d x %d pixels at (%d, %d) on the screen, scale %s (pixels a design unit; %s x %s units)\n",
                 LoadedPanel::folder_name(c).c_str(), c.title.c_str(), c.ident.empty() ? "" : (", ident " + c.ident).c_str(),
                 c.visible ? "" : ", hidden", w.layout.width, w.layout.height, w.layout.screen_x, w.layout.screen_y,
                 number(w.layout.scale).c_str(), number(w.design_width).c_str(), number(w.design_height).c_str());

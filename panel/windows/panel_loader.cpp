@@ -49,7 +49,7 @@ bool load_background(const PanelConfig& config, const PanelWindow& w, LoadedWind
         return false;
     }
     out->background_file = path;
-    out->background_size = Size{picture.width, picture.height};
+    out->background_size = PictureSize{picture.width, picture.height};
     out->background = std::move(picture);
     return true;
 }
@@ -128,11 +128,11 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
         if (!load_background(c, w, &lw, error)) return false;
         if (!design_size(c, w, lw.background_size, o.screen, &lw.design_width, &lw.design_height, error)) return false;
         lw.gauges.resize(w.gauges.size());
-        std::vector<Size> native;
+        std::vector<PictureSize> native;
         for (size_t g = 0; g < w.gauges.size(); ++g) {
             if (!load_gauge(*panel, w.gauges[g], texts, &lw.gauges[g], error)) return false;
             const GaugePlan& plan = lw.gauges[g].host->plan();
-            native.push_back(Size{plan.width, plan.height});
+            native.push_back(PictureSize{plan.width, plan.height});
         }
         if (!layout_window(c, w, lw.design_width, lw.design_height, reference, o.screen, native, &lw.layout, error))
             return false;
@@ -200,7 +200,7 @@ Picture LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots) const {
         picture = resample(view, lw.layout.width, lw.layout.height);
     }
     for (size_t g = 0; g < lw.gauges.size() && g < snapshots[w].size(); ++g) {
-        const GaugeRect& r = lw.gauges[g].rect;
+        const GaugePlace& r = lw.gauges[g].rect;
         draw_gauge(lw.gauges[g].host->plan(), snapshots[w][g], GaugeRectangle{r.x, r.y, r.width, r.height}, &picture);
     }
     return picture;
@@ -273,7 +273,7 @@ int take_panel_option(const std::vector<std::string>& args, size_t* i, PanelOpti
             *problem = "--screen needs WIDTHxHEIGHT, each from 16 to 16384 (got '" + v + "')";
             return -1;
         }
-        o->screen = Screen{w, h};
+        o->screen = ScreenSize{w, h};
     }
     return 1;
 }

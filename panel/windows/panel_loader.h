@@ -24,7 +24,7 @@ struct PanelOptions {
     std::string panel;                 // the panel.cfg file
     std::vector<std::string> gauges;   // --gauges folders (empty: the default ones)
     std::vector<std::string> windows;  // --window selectors (empty: every visible one)
-    Screen screen;
+    ScreenSize screen;
     bool all_windows = false;          // hidden ones too (panel info)
     bool scene = false;                // the outside view behind windows without a background
     bool verbose = false;              // print the keys and sections that are not used
@@ -35,13 +35,13 @@ struct LoadedGauge {
     std::string file;  // the module file it came from
     std::unique_ptr<ScaledTextRasterizer> texts;
     std::unique_ptr<ModuleHost> host;
-    GaugeRect rect;
+    GaugePlace rect;
 };
 
 struct LoadedWindow {
     const PanelWindow* config = nullptr;
     std::string background_file;  // empty: none
-    Size background_size;         // its own size
+    PictureSize background_size;         // its own size
     Picture background;           // at the window's size
     double design_width = 0, design_height = 0;
     WindowLayout layout;

@@ -192,7 +192,7 @@ TEST_F(ModuleFolders, FindsTheModuleInAnyCaseInTheFirstFolderThatHasIt) {
 
 // A window of design size `w` x `h` on the default screen, its first window `reference` wide.
 WindowLayout laid_out(const std::string& window_keys, double w, double h, double reference,
-                      const std::vector<Size>& native, Screen screen = {}) {
+                      const std::vector<PictureSize>& native, ScreenSize screen = {}) {
     const PanelConfig c = parsed("[Window Titles]\nWindow00=Main\n[Window00]\n" + window_keys);
     WindowLayout l;
     std::string error;
@@ -206,7 +206,7 @@ TEST(PanelLayout, DesignSizeFromSizeMmOrTheBackground) {
         "[Window00]\nsize_mm=1024\n[Window01]\nsize_mm=300\n[Window02]\nsize_mm=300,100\n[Window03]\nfile=x.bmp\n");
     struct Case {
         int window;
-        Size background;
+        PictureSize background;
         double width, height;
     } cases[] = {
         {0, {}, 1024, 768},         // no background: the screen's proportions
@@ -217,18 +217,18 @@ TEST(PanelLayout, DesignSizeFromSizeMmOrTheBackground) {
     for (const Case& k : cases) {
         double w = 0, h = 0;
         std::string error;
-        ASSERT_TRUE(design_size(c, c.windows[k.window], k.background, Screen{}, &w, &h, &error)) << error;
+        ASSERT_TRUE(design_size(c, c.windows[k.window], k.background, ScreenSize{}, &w, &h, &error)) << error;
         EXPECT_EQ(w, k.width) << k.window;
         EXPECT_EQ(h, k.height) << k.window;
     }
     double w, h;
     std::string error;
-    EXPECT_FALSE(design_size(c, c.windows[3], Size{}, Screen{}, &w, &h, &error));
+    EXPECT_FALSE(design_size(c, c.windows[3], PictureSize{}, ScreenSize{}, &w, &h, &error));
     EXPECT_EQ(error, "panel.cfg:12: [Window03] has no size_mm and no background (file=) to take its size from");
 }
 
 TEST(PanelLayout, GaugesAtTheirLinesSizesInWindowPixels) {
-    const std::vector<Size> native = {{125, 125}, {125, 125}, {1024, 768}, {100, 50}};
+    const std::vector<PictureSize> native = {{125, 125}, {125, 125}, {1024, 768}, {100, 50}};
     const WindowLayout l = laid_out(
         "gauge00=g,10,20\ngauge01=g,15,20,250,250\ngauge02=q,0,0,512\ngauge03=s,1,2,30,40\n", 280, 290, 1024, native);
     EXPECT_EQ(l.width, 280);
@@ -239,7 +239,7 @@ TEST(PanelLayout, GaugesAtTheirLinesSizesInWindowPixels) {
         double sx, sy;
     } expected[] = {{10, 20, 125, 125, 1, 1}, {15, 20, 250, 250, 2, 2}, {0, 0, 512, 384, 0.5, 0.5}, {1, 2, 30, 40, 0.3, 0.8}};
     for (size_t i = 0; i < 4; ++i) {
-        const GaugeRect& r = l.gauges[i];
+        const GaugePlace& r = l.gauges[i];
         EXPECT_EQ(r.x, expected[i].x) << i;
         EXPECT_EQ(r.y, expected[i].y) << i;
         EXPECT_EQ(r.width, expected[i].w) << i;
@@ -251,7 +251,7 @@ TEST(PanelLayout, GaugesAtTheirLinesSizesInWindowPixels) {
 
 TEST(PanelLayout, TheFirstWindowSpansTheScreenAndOthersKeepItsScale) {
     // A 2048-wide screen with a 1024-unit main panel: two pixels a unit.
-    const WindowLayout l = laid_out("position=8\ngauge00=g,15,20,250,250\n", 280, 290, 1024, {{125, 125}}, Screen{2048, 1536});
+    const WindowLayout l = laid_out("position=8\ngauge00=g,15,20,250,250\n", 280, 290, 1024, {{125, 125}}, ScreenSize{2048, 1536});
     EXPECT_EQ(l.scale, 2.0);
     EXPECT_EQ(l.width, 560);
     EXPECT_EQ(l.height, 580);
@@ -275,15 +275,15 @@ TEST(PanelLayout, RefusesRectanglesBeyondWhatCanBeDrawn) {
     const PanelConfig c = parsed("[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=g,0,0,900000\n");
     WindowLayout l;
     std::string error;
-    EXPECT_FALSE(layout_window(c, c.windows[0], 1024, 768, 1024, Screen{}, {{125, 125}}, &l, &error));
+    EXPECT_FALSE(layout_window(c, c.windows[0], 1024, 768, 1024, ScreenSize{}, {{125, 125}}, &l, &error));
     EXPECT_EQ(error, "panel.cfg:4: the gauge would be 900000 x 900000 pixels (at most 16384 each)");
-    EXPECT_FALSE(layout_window(c, c.windows[0], 1024, 768, 1, Screen{}, {{125, 125}}, &l, &error));
+    EXPECT_FALSE(layout_window(c, c.windows[0], 1024, 768, 1, ScreenSize{}, {{125, 125}}, &l, &error));
     EXPECT_EQ(error, "panel.cfg:3: the window would be 16385 x 16385 pixels on the screen (1 to 16384 each)");
 }
 
 TEST(PanelLayout, AClickGoesToTheTopmostGaugeAtTheScaledPoint) {
     WindowLayout l;
-    l.gauges = {GaugeRect{0, 0, 512, 384, 0.5, 0.5}, GaugeRect{100, 100, 250, 250, 2, 2}};
+    l.gauges = {GaugePlace{0, 0, 512, 384, 0.5, 0.5}, GaugePlace{100, 100, 250, 250, 2, 2}};
     // The HUD's mode area (110, 51, 28 x 49) lies at (55..69, 25..50) at half size.
     std::vector<GaugeHit> hits = gauges_at(l, 60, 35);
     ASSERT_EQ(hits.size(), 1u);

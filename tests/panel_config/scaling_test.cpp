@@ -98,7 +98,7 @@ TEST(GaugeScaling, ShrunkItIsItsOwnPictureBoxFiltered) {
     // Drawn at its own size (texts too) and averaged: the box filter of the
     // full picture, turned needle and all, over 2 x 2 and 4 x 4 pixels.
     const TestGauge g;
-    for (const Size size : {Size{32, 24}, Size{16, 12}}) {
+    for (const PictureSize size : {PictureSize{32, 24}, PictureSize{16, 12}}) {
         const GaugeScale s = drawing_scale(g.plan, size.width, size.height);
         EXPECT_DOUBLE_EQ(s.x, 1.0);
         EXPECT_DOUBLE_EQ(s.y, 1.0);
