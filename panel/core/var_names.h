@@ -1,27 +1,75 @@
-// var_names.h - the host variables a flight file may name, by name or token.
+// var_names.h - the host variables a flight file may name: the one table of
+// their names, tokens, units, sign conventions, typical values, the module
+// elements that read them and how a time-stamped flight fills the frames
+// between two of its rows.
 //
 // A flight's header names each column either by the variable name the
-// instruments use (`pitch`, `gps_distance`, ...) or by its host token
-// written in hex (`0x4E`). token_for_column() turns either into the token.
+// instruments use (`pitch`, `gps_distance`, ...; in any case, with spaces or
+// underscores) or by its host token written in hex (`0x4E`), or is the
+// `time` column. token_for_column() turns a name or token into the token;
+// nearest_names() suggests names for a misspelt one. `panel vars` and the
+// README's table are made from this table (var_reference.h).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// How a time-stamped flight finds a value between two of its rows.
+enum class Between : uint8_t {
+    Linear,           // on the straight line between the two values
+    LinearUntilNone,  // the same, but -1 (none) is held, not interpolated from or to
+    Degrees,          // a direction in degrees: the short way round, kept in 0..360
+    Radians,          // a direction in radians: the short way round, kept in 0..2 pi
+    Held,             // a flag, state or selection: the earlier row's value until the next row
+};
 
 struct NamedVar {
     const char* name;
-    uint32_t token;
+    uint32_t token;        // 0 for the time column, which is no host variable
+    const char* unit;
+    const char* meaning;   // what it is, with its sign convention
+    const char* typical;   // the values a flight usually gives
+    const char* read_by;   // which module elements read it (by the modules' element names)
+    Between between;
 };
 
-// Every named variable, one entry per name.
+// Every named host variable, one entry per name, in the order of the reference.
 const NamedVar* named_vars(int* count);
 
-// The token for a column header: a known name, or "0x" followed by 1 to 8
-// hex digits (token 0 is refused: it names no variable). False otherwise.
+// The time column: seconds, which makes a flight's rows time-stamped.
+const NamedVar& time_column();
+
+// The name as a header cell gives it, made comparable: lower case, blanks
+// and hyphens as underscores.
+std::string normalized_name(std::string_view header);
+
+// Whether a header cell names the time column.
+bool is_time_column(std::string_view header);
+
+// The token for a column header: a known name (in any case), or "0x"
+// followed by 1 to 8 hex digits (token 0 is refused: it names no variable).
+// False otherwise (the time column included).
 bool token_for_column(std::string_view header, uint32_t* token);
+
+// The table entry of a token, or null when it has none.
+const NamedVar* var_of_token(uint32_t token);
 
 // The name of a token, or null when it has none.
 const char* name_of_token(uint32_t token);
+
+// "pitch (0x4E, degrees)", or "0x1234" for a token without a name.
+std::string describe_token(uint32_t token);
+
+// Up to `at_most` names (the time column included) nearest to an unknown
+// header cell, nearest first: small misspellings, names containing it and
+// common abbreviations (hdg, alt, ias, vs, roll, ...). Empty when none is near.
+std::vector<std::string> nearest_names(std::string_view header, int at_most = 3);
+
+// "did you mean bank?", "did you mean airspeed, ground_speed or
+// vertical_speed?", or "" when no name is near.
+std::string did_you_mean(std::string_view header);
 
 // Whether the host keeps the token's value as a whole number in the value's
 // eight bytes (a 64-bit integer) rather than as a 64-bit float. The GPS

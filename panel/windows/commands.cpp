@@ -24,6 +24,7 @@ const Command kCommands[] = {
     {"sheet", "sheet OUT.png FRAME.png... [options]", "a contact sheet of frames", command_sheet},
     {"import", "import TRACK.gpx|TRACK.igc --out FLIGHT.csv [options]", "a flight from a recorded track",
      command_import},
+    {"vars", "vars [NAME...] [--markdown]", "the flight file's variables: units, signs", command_vars},
 };
 
 std::string main_help() {

@@ -1,6 +1,7 @@
 // render_command.cpp - panel render: runs a module through a flight and
 // writes its frames as PNG files, a video, or both.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "panel/core/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
+#include "panel/windows/flight_input.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/panel_loader.h"
@@ -29,13 +31,17 @@ const char kRenderHelp[] =
     "       panel render --panel PANEL.CFG --flight FILE --out DIR [options]\n"
     "                         (an aircraft's whole panel; --panel --help tells more)\n"
     "\n"
-    "Runs the module one frame per flight row and writes DIR/frame-NNNNN.png\n"
-    "(NNNNN the frame number, from 0 for the first row) and DIR/events.log,\n"
-    "the events the module sent. Files appear only when the run succeeds.\n"
+    "Runs the module one frame per flight row (with a time column, one per\n"
+    "1/FPS second) and writes DIR/frame-NNNNN.png (NNNNN the frame number,\n"
+    "from 0 for the first row) and DIR/events.log, the events the module sent.\n"
+    "Files appear only when the run succeeds.\n"
     "\n"
     "  --flight FILE          flight file: CSV, a header of variable names\n"
-    "                         (pitch, gps_distance, ...) or tokens (0x4E), one row\n"
-    "                         a frame, '#' comment lines, empty cells keep the value\n"
+    "                         (pitch, gps_distance, ...; panel vars lists them\n"
+    "                         with their units and signs) or tokens (0x4E), '#'\n"
+    "                         comment lines, empty cells keep the value; one row\n"
+    "                         a frame, or with a time column (seconds) rows at any\n"
+    "                         times, resampled to --fps; - reads standard input\n"
     "  --out DIR              folder for the frames (made if missing)\n"
     "  --frames A-B           write only frames A to B (the module still runs from 0)\n"
     "  --every N              write every Nth frame of that range\n"
@@ -58,9 +64,14 @@ const char kRenderHelp[] =
     "                         ffmpeg reading: -f rawvideo -pix_fmt bgr0 -s WxH\n"
     "                         -r FPS -i -   (W x H: the picture size panel info\n"
     "                         shows; the exact command is printed on stderr)\n"
-    "  --fps N                frames per second of the video (default 18, the\n"
-    "                         sample flights' rate; with --every K, 18/K keeps\n"
-    "                         real time)\n"
+    "  --fps N                frames per second (default 18): a flight with a\n"
+    "                         time column is resampled to N frames a second, and\n"
+    "                         the video plays N a second, so it runs in real\n"
+    "                         time; a flight without one is one frame a row\n"
+    "                         whatever N (the sample flights have 18 rows a\n"
+    "                         second); with --every K it then plays K times\n"
+    "                         faster, and --fps 18/K keeps real time (for a\n"
+    "                         time-stamped flight give a lower --fps instead)\n"
     "\n"
     "Under Wine, where a Windows program cannot pipe into a Linux one, use\n"
     "  wine panel.exe render ... --video - | ffmpeg -f rawvideo ... out.mp4\n";
@@ -74,6 +85,18 @@ struct RenderArgs {
     std::vector<Click> clicks;
 };
 
+// --frames A-B against the flight's frame count; 0 when they fit.
+int check_frame_range(const RenderArgs& a, int frames, bool timed) {
+    if (frames == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
+    const int last = a.last < 0 ? frames - 1 : a.last;
+    if (a.first >= frames || last >= frames)
+        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight " +
+                          (timed ? "makes " + std::to_string(frames) + " frames (" : "has " + std::to_string(frames) +
+                                                                                          " rows (frames ") +
+                          "0 to " + std::to_string(frames - 1) + ")");
+    return 0;
+}
+
 int run_render(const RenderArgs& a) {
     const bool video_to_file = !a.video.empty() && a.video != "-";
     std::string ffmpeg;
@@ -81,15 +104,15 @@ int run_render(const RenderArgs& a) {
         return error_exit(
             "ffmpeg.exe not found on PATH; under Wine, pipe with --video - into ffmpeg: wine panel.exe render ... "
             "--video - | ffmpeg -f rawvideo -pix_fmt bgr0 -s WxH -r FPS -i - OUT.mp4 (panel render --help tells more)");
-    std::string text, error;
-    if (!read_text(a.flight, &text, &error)) return error_exit(error);
-    Flight flight;
-    if (!parse_flight(text, a.flight, &flight, &error)) return error_exit(error);
-    if (flight.rows == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
-    const int last = a.last < 0 ? flight.rows - 1 : a.last;
-    if (a.first >= flight.rows || last >= flight.rows)
-        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight has " +
-                          std::to_string(flight.rows) + " rows (frames 0 to " + std::to_string(flight.rows - 1) + ")");
+    // A file is read through first, so that a fault anywhere in it stops the
+    // run before the module starts; standard input is read once, as it runs.
+    std::string error;
+    int frames = -1;  // unknown until standard input ends
+    if (!is_standard_input(a.flight)) {
+        bool timed = false;
+        if (!check_flight(a.flight, a.fps, &frames, &timed, &error)) return error_exit(error);
+        if (const int code = check_frame_range(a, frames, timed)) return code;
+    }
     if (!a.out.empty() && !prepare_output_dir(a.out, &error)) return error_exit(error);
     const std::string video_dir = video_to_file ? std::filesystem::path(a.video).parent_path().string() : "";
     if (!video_dir.empty() && !prepare_output_dir(video_dir, &error)) return error_exit(error);
@@ -116,18 +139,22 @@ int run_render(const RenderArgs& a) {
 
     std::vector<Click> clicks = a.clicks;
     std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
-    for (const Click& c : clicks)
-        if (c.frame > last)
-            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
-                         c.text.c_str(), c.frame, last);
 
+    FlightInput flight;
+    if (!flight.open(a.flight, a.fps, &error)) {
+        host.uninstall();
+        return error_exit(error);
+    }
     OutputBatch batch;
     std::mutex failure_mutex;
     std::string write_failure;
     const std::filesystem::path out_dir(a.out);
-    int to_write = 0;
-    for (int f = a.first; f <= last; f += a.every) ++to_write;
+    const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
+    int to_write = 0;  // 0 while unknown
+    if (frames >= 0)
+        for (int f = a.first; f <= last; f += a.every) ++to_write;
     Progress progress("rendering", to_write);
+    int written = 0, last_written = -1, run = 0;
     {
         const int threads = a.threads > 0 ? a.threads : std::max(1u, std::thread::hardware_concurrency());
         RenderQueue queue(host.plan(), RenderOptions{a.scene}, threads,
@@ -144,10 +171,11 @@ int run_render(const RenderArgs& a) {
                               }
                               progress.step();
                           });
-        FlightState state(flight);
+        FlightState state(flight.reader().tokens());
+        FlightRow row;
         size_t next_click = 0;
-        for (int frame = 0; frame <= last; ++frame) {
-            state.apply_row(frame);
+        for (int frame = 0; frame <= last && flight.reader().next(&row, &error); frame = ++run) {
+            state.apply(row);
             for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
                 const Click& c = clicks[next_click];
                 std::string what;
@@ -156,7 +184,11 @@ int run_render(const RenderArgs& a) {
             }
             FrameSnapshot snapshot;
             host.run_frame(frame, &state, &snapshot);
-            if (frame >= a.first && (frame - a.first) % a.every == 0) queue.push(std::move(snapshot));
+            if (frame >= a.first && (frame - a.first) % a.every == 0) {
+                queue.push(std::move(snapshot));
+                ++written;
+                last_written = frame;
+            }
             {
                 std::lock_guard<std::mutex> lock(failure_mutex);
                 if (!write_failure.empty()) break;
@@ -166,11 +198,20 @@ int run_render(const RenderArgs& a) {
     }
     progress.done();
     host.uninstall();
+    if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) {
         // A stopped ffmpeg says more (its exit code) than the pipe that broke.
         if (video.active() && !video.finish(&error)) return error_exit(error);
         return error_exit(write_failure);
     }
+    if (is_standard_input(a.flight)) {
+        print_flight_notes(flight.name(), flight.reader(), a.fps);
+        if (const int code = check_frame_range(a, run, flight.reader().timed())) return code;
+    }
+    for (const Click& c : clicks)
+        if (c.frame >= run)
+            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
+                         c.text.c_str(), c.frame, run - 1);
 
     std::string log;
     for (const std::string& e : host.events()) log += e + "\n";
@@ -182,14 +223,13 @@ int run_render(const RenderArgs& a) {
     if (video.active() && !video.finish(&error)) return error_exit(error);
     if (!batch.commit(&error)) return error_exit(error);
     if (!video.commit(&error)) return error_exit(error);
-    const int written = to_write;
 
     // With the video on standard output, nothing else may go there.
     FILE* report = a.video == "-" ? stderr : stdout;
     if (!a.out.empty())
         std::fprintf(report, "wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written,
                      written == 1 ? "" : "s", a.out.c_str(), frame_name(a.first).c_str(),
-                     frame_name(a.first + (to_write - 1) * a.every).c_str(), host.events().size(),
+                     frame_name(last_written).c_str(), host.events().size(),
                      host.events().size() == 1 ? "" : "s");
     if (!a.video.empty())
         std::fprintf(report, "wrote %d frame%s at %d fps to %s\n", written, written == 1 ? "" : "s", a.fps,
@@ -198,13 +238,22 @@ int run_render(const RenderArgs& a) {
         std::fprintf(stderr, "panel: note: the module sent %zu event%s; --out DIR keeps them in events.log\n",
                      host.events().size(), host.events().size() == 1 ? "" : "s");
     if (!host.unknown_tokens().empty()) {
-        std::string names;
+        // One variable after the other, on lines of at most 79 characters.
+        std::string list, line = " ";
+        size_t left = host.unknown_tokens().size();
         for (uint32_t t : host.unknown_tokens()) {
-            const char* n = name_of_token(t);
-            names += " " + (n ? std::string(n) + " (" + hex(t) + ")" : hex(t));
+            const std::string item = " " + describe_token(t) + (--left ? "," : "");
+            if (line.size() > 1 && line.size() + item.size() > 79) {
+                list += line + "\n";
+                line = " ";
+            }
+            line += item;
         }
-        std::fprintf(stderr, "panel: note: the module read variables the flight does not give, read as 0:%s\n",
-                     names.c_str());
+        std::fprintf(stderr,
+                     "panel: note: the module read %zu variable%s the flight does not give, read as 0 (panel vars "
+                     "NAME tells more):\n%s\n",
+                     host.unknown_tokens().size(), host.unknown_tokens().size() == 1 ? "" : "s",
+                     (list + line).c_str());
     }
     return 0;
 }

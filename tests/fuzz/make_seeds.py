@@ -84,6 +84,11 @@ def flight_seeds():
     write("flight_fuzz", "twice", b"pitch,0x4E\n1,2\n")
     write("flight_fuzz", "header-only", b"gps_distance\n")
     write("flight_fuzz", "unusual-numbers", b"pitch,bank\nnan,inf\n-inf,1e308\n0x1p3,-0\n")
+    write("flight_fuzz", "timed", b"time,heading,ground_flag,dme_distance\n0,350,0,-1\n0.3,10,1,\n0.3,,,5\n2.5,40,,6\n")
+    write("flight_fuzz", "timed-backwards", b"time,pitch\n1,0\n0.5,1\n")
+    write("flight_fuzz", "spreadsheet", b"\xef\xbb\xbf\"Time\";\"Pitch\";\"Ground Speed\"\r\n0;1,5;200\r\n\"1\";;\"210,5\"\r\n")
+    write("flight_fuzz", "quotes", b"\"pitch\",bank\n\"1\" , \"\"\n\"2\"x,3\n")
+    write("flight_fuzz", "cr-tabs", b"pitch\tbank\r1\t2\r\t3\r")
     path = os.path.join(ROOT, "flights", "approach.csv")
     if os.path.exists(path):
         with open(path, "rb") as f:

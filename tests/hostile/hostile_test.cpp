@@ -242,7 +242,7 @@ TEST_F(HostileInput, HostileFlightFiles) {
     write("more_cells.csv", "pitch,bank\n1,2,3\n");
     write("fewer_cells.csv", "pitch,bank\n1\n");
     write("unknown_token.csv", "pitch,0x123456789\n1,2\n");
-    write("long_cell.csv", "pitch\n" + std::string(5000000, '1') + "\n");
+    write("long_cell.csv", "pitch\n" + std::string(5000000, '1') + "x\n");
     write("long_name.csv", std::string(3000000, 'p') + "\n1\n");
     write("long_header.csv", long_header + "1\n");
     write("binary.csv", binary);
@@ -255,7 +255,7 @@ TEST_F(HostileInput, HostileFlightFiles) {
         {"unknown token", render(sound, "unknown_token.csv"), kExitError,
          "unknown_token.csv:1:7: unknown variable '0x123456789'"},
         {"megabyte cell", render(sound, "long_cell.csv"), kExitError,
-         "long_cell.csv:2:1: not a number: '1111111111111111111111111111111111111111...' (5000000 characters)"},
+         "long_cell.csv:2:1: not a number: '1111111111111111111111111111111111111111...' (5000001 characters)"},
         {"megabyte name", render(sound, "long_name.csv"), kExitError, "long_name.csv:1:1: unknown variable 'pppp"},
         {"200000 columns", render(sound, "long_header.csv"), kExitError,
          "long_header.csv:1:" + std::to_string(long_header.size() - 3) + ": variable '0x7' appears twice in the header"},

@@ -28,10 +28,15 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
         CreatePipe(&err_read, &err_write, &sa, 0);
         SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
     }
+    HANDLE in_read = nullptr, in_write = nullptr;
+    if (options.input) {
+        CreatePipe(&in_read, &in_write, &sa, 0);
+        SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+    }
     STARTUPINFOA si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdInput = options.input ? in_read : GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out_write;
     si.hStdError = options.merge_stderr ? out_write : err_write;
     PROCESS_INFORMATION pi{};
@@ -41,11 +46,13 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
     // Only the child keeps the write ends, so the reads end when it does.
     CloseHandle(out_write);
     if (err_write) CloseHandle(err_write);
+    if (in_read) CloseHandle(in_read);
 
     ProgramRun r;
     if (!started) {
         CloseHandle(out_read);
         if (err_read) CloseHandle(err_read);
+        if (in_write) CloseHandle(in_write);
         (options.merge_stderr ? r.out : r.err) = "CreateProcess failed";
         return r;
     }
@@ -53,11 +60,24 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
     std::thread err_reader([&] {
         if (err_read) read_to_end(err_read, r.err, options.keep_at_most);
     });
+    // Written on its own thread too, and closed at the end: the program sees its input end.
+    std::thread in_writer([&] {
+        if (!in_write) return;
+        const std::string& text = *options.input;
+        size_t done = 0;
+        DWORD n = 0;
+        while (done < text.size() &&
+               WriteFile(in_write, text.data() + done, static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 16)),
+                         &n, nullptr))
+            done += n;
+        CloseHandle(in_write);
+    });
     r.finished = WaitForSingleObject(pi.hProcess, options.timeout_ms) == WAIT_OBJECT_0;
     if (!r.finished) TerminateProcess(pi.hProcess, 99);
     WaitForSingleObject(pi.hProcess, INFINITE);
     out_reader.join();
     err_reader.join();
+    in_writer.join();
     CloseHandle(out_read);
     if (err_read) CloseHandle(err_read);
 

@@ -1,10 +1,12 @@
-// run_program.h - starts a program from a test (win32), feeds it nothing new on
-// standard input, collects what it writes and waits for its exit code.
+// run_program.h - starts a program from a test (win32), feeds it nothing new
+// on standard input (or the given input), collects what it writes and waits
+// for its exit code.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 struct ProgramOptions {
@@ -12,6 +14,7 @@ struct ProgramOptions {
     bool out_is_text = true;             // remove '\r' from out (err always loses its '\r')
     DWORD timeout_ms = INFINITE;         // then the program is killed and finished is false
     std::size_t keep_at_most = static_cast<std::size_t>(-1);  // appending stops past this; the rest is drained
+    std::optional<std::string> input;    // written to the program's standard input, which then ends
 };
 
 struct ProgramRun {

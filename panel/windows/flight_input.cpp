@@ -1,0 +1,40 @@
+// flight_input.cpp - opening the flight file or standard input for reading.
+#include "panel/windows/flight_input.h"
+
+#include <cstdio>
+
+bool is_standard_input(const std::string& path) { return path == "-"; }
+
+bool FlightInput::open(const std::string& path, int fps, std::string* error) {
+    if (is_standard_input(path)) {
+        name_ = "standard input";
+        source_ = std::make_unique<FileSource>(stdin);
+    } else {
+        name_ = path;
+        source_ = std::make_unique<FileSource>();
+        if (!source_->open(std::filesystem::path(path), error)) return false;
+    }
+    reader_ = std::make_unique<FlightReader>(source_.get(), name_, FlightOptions{fps});
+    return reader_->start(error);
+}
+
+bool check_flight(const std::string& path, int fps, int* frames, bool* timed, std::string* error) {
+    FlightInput flight;
+    if (!flight.open(path, fps, error)) return false;
+    FlightRow row;
+    while (flight.reader().next(&row, error)) {
+    }
+    if (!error->empty()) return false;
+    *frames = flight.reader().frames();
+    *timed = flight.reader().timed();
+    print_flight_notes(flight.name(), flight.reader(), fps);
+    return true;
+}
+
+void print_flight_notes(const std::string& name, const FlightReader& reader, int fps) {
+    for (const std::string& note : reader.notes()) std::fprintf(stderr, "panel: %s\n", note.c_str());
+    if (reader.timed() && reader.frames() > 0)
+        std::fprintf(stderr, "panel: note: %s: time-stamped rows from %g to %g s make %d frame%s at %d a second (--fps)\n",
+                     name.c_str(), reader.first_time(), reader.last_time(), reader.frames(),
+                     reader.frames() == 1 ? "" : "s", fps);
+}

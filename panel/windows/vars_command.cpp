@@ -1,0 +1,65 @@
+// vars_command.cpp - panel vars: the columns a flight file may have, with
+// their tokens, units, signs, typical values and the elements that read them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel/core/var_names.h"
+#include "panel/core/var_reference.h"
+#include "panel/windows/command_line.h"
+#include "panel/windows/commands.h"
+
+namespace {
+
+const char kVarsHelp[] =
+    "usage: panel vars [NAME...] [--markdown]\n"
+    "\n"
+    "Prints every column a flight file may have: the time and each variable, by\n"
+    "name (in any case) or token, with its unit, what it means and its sign,\n"
+    "typical values, how the frames between time-stamped rows get it, and which\n"
+    "module elements read it. Signs matter: pitch is positive nose DOWN, bank\n"
+    "positive LEFT wing down; speeds over the ground and vertical speed are in\n"
+    "feet per second, radio height and GPS distance in metres, ground track in\n"
+    "radians.\n"
+    "\n"
+    "  NAME...      only these variables (names or tokens such as 0x4E)\n"
+    "  --markdown   the same as one Markdown table (the README's copy)\n";
+
+}  // namespace
+
+int command_vars(const std::vector<std::string>& args) {
+    bool markdown = false;
+    std::vector<const NamedVar*> chosen;
+    for (const std::string& a : args) {
+        if (is_help(a)) {
+            std::fputs(kVarsHelp, stdout);
+            return 0;
+        }
+        if (a == "--markdown") {
+            markdown = true;
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') return usage_error("unknown option " + a, "vars");
+        uint32_t token = 0;
+        if (is_time_column(a)) {
+            chosen.push_back(&time_column());
+        } else if (token_for_column(a, &token) && var_of_token(token)) {
+            chosen.push_back(var_of_token(token));
+        } else if (token_for_column(a, &token)) {
+            return error_exit(a + ": no variable of the table has this token; a flight may still give it, and the "
+                                  "panel passes its values on as they are");
+        } else {
+            const std::string hint = did_you_mean(a);
+            return usage_error("unknown variable '" + a + "'" + (hint.empty() ? "" : "; " + hint), "vars");
+        }
+    }
+    if (markdown && !chosen.empty()) return usage_error("--markdown prints the whole table: give no NAME", "vars");
+    if (markdown) {
+        std::fputs(vars_markdown().c_str(), stdout);
+    } else if (chosen.empty()) {
+        std::fputs(vars_text().c_str(), stdout);
+    } else {
+        for (const NamedVar* v : chosen) std::fputs(var_text(*v).c_str(), stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,334 @@
+// flight_command_test.cpp - under Wine: the table of flight variables
+// against what the loaded modules read; the README's example flight flown
+// through the HUD (a right bank, nose up, its speed and climb); and
+// panel.exe's vars command and its render of flights from standard input,
+// with a time column, with nan cells, with misspelt names.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "panel/core/compositor.h"
+#include "panel/core/flight.h"
+#include "panel/core/var_names.h"
+#include "panel/core/var_reference.h"
+#include "panel/windows/gdi_text.h"
+#include "panel/windows/module_host.h"
+#include "readme_text.h"
+#include "support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The modules' element names, by element index along their chains.
+const char* const kHudElements[] = {
+    "hud_background", "bank_pointer", "slip_indicator", "bank_scale", "heading_readout", "wind_arrow",
+    "wind_speed_readout", "aircraft_reference", "mach_readout", "ground_speed_label", "ground_speed_readout",
+    "selected_heading_readout", "course_readout", "gps_distance_readout", "compass_rose", "track_pointer",
+    "heading_bug", "course_pointer", "bearing_pointer", "course_deviation_bar", "dme_readout",
+    "vertical_speed_readout", "speed_tape", "speed_drum_ones", "speed_drum_tens", "speed_drum_hundreds", "speed_bug",
+    "selected_speed_readout", "pitch_ladder", "horizon_heading_scale", "flight_path_vector", "altitude_tape",
+    "altitude_drum_ten_thousands", "altitude_drum_thousands", "altitude_drum_hundreds", "altitude_drum_tens",
+    "selected_altitude_readout", "altitude_bug", "glideslope_scale", "glideslope_pointer", "primary_guidance_cue",
+    "nav_source_readout", "approach_pitch_ladder", "approach_horizon_heading_scale", "localizer_line",
+    "glideslope_reference_line", "approach_guidance_cue", "altitude_readout", "radio_altitude_readout",
+    "airspeed_readout", "approach_annunciator"};
+const char* const kGpsElements[] = {"dial_face", "bearing_needle", "distance_readout", "index_mark"};
+
+constexpr int kAirspeedReadout = 49, kVerticalSpeedReadout = 21, kHeadingReadout = 4;
+
+// The tokens of an element record's variable slots.
+std::vector<uint32_t> slot_tokens(Element* e) {
+    std::vector<const VarSlot*> slots;
+    switch (e->kind) {
+        case Needle: slots = {&element_as<NeedleElement610>(e)->var}; break;
+        case String: {
+            auto* s = element_as<StringElement610>(e);
+            slots = {&s->vars[0], &s->vars[1], &s->vars[2]};
+            break;
+        }
+        case Slider: slots = {&element_as<SliderElement>(e)->x_var, &element_as<SliderElement>(e)->y_var}; break;
+        case Icon: slots = {&element_as<IconElement>(e)->var}; break;
+        case MovingImage:
+            slots = {&element_as<MovingImageElement>(e)->x_var, &element_as<MovingImageElement>(e)->y_var};
+            break;
+        case Sprite: {
+            auto* s = element_as<SpriteElement>(e);
+            slots = {&s->x_var, &s->y_var, &s->angle_var};
+            break;
+        }
+        default: break;
+    }
+    std::vector<uint32_t> tokens;
+    for (const VarSlot* s : slots)
+        if (s->token != 0) tokens.push_back(s->token);
+    return tokens;
+}
+
+// Whether `text` has `word` as a whole word (letters, digits, underscores).
+bool has_word(const std::string& text, const std::string& word) {
+    auto part_of_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const bool starts = at == 0 || !part_of_word(text[at - 1]);
+        const bool ends = at + word.size() == text.size() || !part_of_word(text[at + word.size()]);
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+struct ModuleCase {
+    const char* path;
+    const char* label;  // how read_by names the module
+    const char* const* elements;
+    size_t element_count;
+};
+
+// The table names exactly the variables each module reads, and for each
+// element that holds a variable in its record, that element.
+TEST(VarTableAgainstTheModules, TheTableNamesWhatEachModuleReadsAndWhichElementsHoldIt) {
+    const ModuleCase modules[] = {
+        {QELMORA_GAU, "HUD", kHudElements, sizeof kHudElements / sizeof kHudElements[0]},
+        {TOVIK_GAU, "GPS", kGpsElements, sizeof kGpsElements / sizeof kGpsElements[0]},
+    };
+    for (const ModuleCase& m : modules) {
+        GdiTextRasterizer texts;
+        ModuleHost host(&texts);
+        std::string error;
+        ASSERT_TRUE(host.load(m.path, &error)) << error;
+        host.install();
+        ASSERT_EQ(host.chain().size(), m.element_count) << m.label;
+        FlightState nothing{std::vector<uint32_t>{}};
+        FrameSnapshot snapshot;
+        host.run_frame(0, &nothing, &snapshot);
+        // With an empty flight every variable the module reads is unknown.
+        const std::set<uint32_t> read = host.unknown_tokens();
+        host.uninstall();
+        for (uint32_t t : read) {
+            const NamedVar* v = var_of_token(t);
+            ASSERT_NE(v, nullptr) << m.label << " reads token " << std::hex << t << ", which the table lacks";
+            EXPECT_TRUE(has_word(v->read_by, m.label)) << v->name << " is read by the " << m.label << ": " << v->read_by;
+        }
+        int count = 0;
+        const NamedVar* vars = named_vars(&count);
+        for (int i = 0; i < count; ++i) {
+            if (has_word(vars[i].read_by, m.label)) {
+                EXPECT_EQ(read.count(vars[i].token), 1u) << vars[i].name << ": the " << m.label << " never reads it";
+            }
+        }
+        for (size_t e = 0; e < host.chain().size(); ++e) {
+            for (uint32_t t : slot_tokens(host.chain()[e])) {
+                const NamedVar* v = var_of_token(t);
+                ASSERT_NE(v, nullptr) << m.elements[e] << " holds token " << std::hex << t;
+                EXPECT_TRUE(has_word(v->read_by, m.elements[e]))
+                    << v->name << " is held by " << m.elements[e] << ", which its read_by omits: " << v->read_by;
+            }
+        }
+    }
+}
+
+// Whether a pixel of the outside view is ground: the ground is redder than
+// blue, the sky bluer.
+bool ground(uint32_t pixel) { return ((pixel >> 16) & 0xFF) > (pixel & 0xFF); }
+
+// The first row from the top where column x shows the ground, inside the combiner.
+int horizon_at(const Picture& frame, int x) {
+    for (int y = 100; y < 520; ++y)
+        if (ground(frame.pixels[static_cast<size_t>(y) * frame.width + x])) return y;
+    return -1;
+}
+
+std::string text_of(const ModuleHost& host, int element) {
+    const char* text = element_as<StringElement610>(host.chain()[element])->text;
+    return text ? text : "";
+}
+
+// The README's example, flown as `panel render --scene --click 0:120,70`
+// would: at 15 s into the turn the HUD shows a right bank and the nose up
+// against the outside view, 120 kt, a climb of 500 ft/min, the heading
+// half-way round.
+TEST(ReadmeExampleFlown, TheHudShowsARightBankNoseUpTheSpeedAndTheClimb) {
+    const std::string text = readme_example_flight();
+    TextSource source(text);
+    FlightReader reader(&source, "turn.csv");
+    std::string error;
+    ASSERT_TRUE(reader.start(&error)) << error << "\n" << text;
+    GdiTextRasterizer texts;
+    ModuleHost host(&texts);
+    ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
+    host.install();
+    std::string what;
+    ASSERT_TRUE(host.click(120, 70, false, &what)) << what;  // display mode 1
+    FlightState state(reader.tokens());
+    FlightRow row;
+    FrameSnapshot snapshot;
+    const int frame = 15 * 18;
+    for (int f = 0; f <= frame; ++f) {
+        ASSERT_TRUE(reader.next(&row, &error)) << f << ": " << error;
+        state.apply(row);
+        host.run_frame(f, &state, &snapshot);
+    }
+    EXPECT_EQ(text_of(host, kAirspeedReadout), "120");
+    EXPECT_EQ(text_of(host, kVerticalSpeedReadout), " 490 VS");
+    EXPECT_EQ(text_of(host, kHeadingReadout), "H 153");
+    Picture picture(host.plan().width, host.plan().height);
+    render_frame(host.plan(), snapshot, RenderOptions{true}, &picture);
+    host.uninstall();
+
+    const int left = horizon_at(picture, 380), middle = horizon_at(picture, 512), right = horizon_at(picture, 644);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(right, 0);
+    // Banked 25 degrees right, the horizon rises to the right: tan(25) * 264 px.
+    EXPECT_NEAR(left - right, 123, 12) << "horizon at x 380: " << left << ", at x 644: " << right;
+    // 5 degrees nose up: the horizon 5 * 23 px below the boresight at (512,
+    // 196), across the banked horizon; straight down that is 115 / cos(25).
+    EXPECT_NEAR(middle, 196 + 5 * 23 / std::cos(25 / 57.29578), 6);
+}
+
+// ---- panel.exe
+
+struct PanelRun {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+PanelRun run_panel(const std::string& arguments, const std::optional<std::string>& input = std::nullopt) {
+    ProgramOptions options;
+    options.merge_stderr = true;
+    options.input = input;
+    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
+    return PanelRun{r.code, r.out};
+}
+
+class FlightCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("panel-flight-" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+        return path(name);
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string render(const char* module, const std::string& flight, const std::string& more = "") const {
+        return std::string("render \"") + module + "\" --flight \"" + flight + "\" --out \"" + path("out") + "\" " +
+               more;
+    }
+    int frames_written() const {
+        int n = 0;
+        if (fs::exists(dir_ / "out"))
+            for (const auto& entry : fs::directory_iterator(dir_ / "out")) n += entry.path().extension() == ".png";
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FlightCommand, VarsPrintsTheReferenceAndHelpsWithMisspeltNames) {
+    const PanelRun all = run_panel("vars");
+    EXPECT_EQ(all.code, 0);
+    int count = 0;
+    const NamedVar* vars = named_vars(&count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_NE(all.output.find("\n" + std::string(vars[i].name) + "  "), std::string::npos) << vars[i].name;
+
+    const PanelRun markdown = run_panel("vars --markdown");
+    EXPECT_EQ(markdown.code, 0);
+    EXPECT_EQ(markdown.output, vars_markdown());
+
+    const PanelRun two = run_panel("vars 0x4e Bank");
+    EXPECT_EQ(two.code, 0);
+    EXPECT_EQ(two.output, var_text(*var_of_token(0x4E)) + var_text(*var_of_token(0x50)));
+
+    const struct {
+        const char* arguments;
+        int code;
+        const char* message;
+    } refused[] = {
+        {"vars bnak", 2, "panel: unknown variable 'bnak'; did you mean bank?"},
+        {"vars 0x1234", 1, "0x1234: no variable of the table has this token"},
+        {"vars --markdown pitch", 2, "--markdown prints the whole table"},
+    };
+    for (const auto& c : refused) {
+        const PanelRun r = run_panel(c.arguments);
+        EXPECT_EQ(r.code, c.code) << c.arguments;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.arguments << ":\n" << r.output;
+    }
+}
+
+TEST_F(FlightCommand, RenderReadsStandardInput) {
+    const PanelRun good = run_panel(render(TOVIK_GAU, "-"), "gps_distance,waypoint_bearing\n1000,10\n2000,20\n3000,30\n");
+    EXPECT_EQ(good.code, 0) << good.output;
+    EXPECT_NE(good.output.find("wrote 3 frames"), std::string::npos) << good.output;
+    EXPECT_EQ(frames_written(), 3);
+
+    // A fault late in the stream fails the run and leaves no frames.
+    fs::remove_all(dir_ / "out");
+    const PanelRun bad = run_panel(render(TOVIK_GAU, "-"), "gps_distance\n1000\n2000\nx\n");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.output.find("standard input:4:1: not a number: 'x'"), std::string::npos) << bad.output;
+    EXPECT_EQ(frames_written(), 0);
+
+    const PanelRun beyond = run_panel(render(TOVIK_GAU, "-", "--frames 0-5"), "gps_distance\n1\n2\n");
+    EXPECT_EQ(beyond.code, 1);
+    EXPECT_NE(beyond.output.find("--frames 0-5: the flight has 2 rows (frames 0 to 1)"), std::string::npos)
+        << beyond.output;
+}
+
+TEST_F(FlightCommand, RenderResamplesATimeStampedFlightToTheFrameRate) {
+    const std::string flight = write("timed.csv", "time,gps_distance,waypoint_bearing\n0,1000,10\n1,2000,20\n2,,30\n");
+    const PanelRun r = run_panel(render(TOVIK_GAU, flight, "--fps 4"));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("timed.csv: time-stamped rows from 0 to 2 s make 9 frames at 4 a second (--fps)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(frames_written(), 9);
+    const PanelRun past = run_panel(render(TOVIK_GAU, flight, "--frames 0-9 --fps 4"));
+    EXPECT_EQ(past.code, 1);
+    EXPECT_NE(past.output.find("the flight makes 9 frames (0 to 8)"), std::string::npos) << past.output;
+    const std::string backwards = write("backwards.csv", "time,gps_distance\n0,1\n2,2\n1,3\n");
+    const PanelRun refused = run_panel(render(TOVIK_GAU, backwards));
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.output.find("backwards.csv:4:1: time 1 is before the time of the row above (2, line 3)"),
+              std::string::npos)
+        << refused.output;
+}
+
+TEST_F(FlightCommand, RenderNotesNanCellsAndNamesWhatTheFlightLacks) {
+    const std::string flight =
+        write("nan.csv", "gps_distance;waypoint_bearing\n1000;nan\n2000,5;inf\nnan;nan\n");
+    const PanelRun r = run_panel(render(TOVIK_GAU, flight));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("nan.csv:1:1: note: read as semicolon-separated"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nan.csv:2:6: note: waypoint_bearing is nan"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nan.csv:4:1: note: gps_distance is nan"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("is infinite"), std::string::npos) << "one note a column:\n" << r.output;
+    EXPECT_NE(r.output.find("the module read 2 variables the flight does not give, read as 0"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("gps_aux (0x1, not used), reference_heading (0x56, degrees)"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(frames_written(), 3);
+}
+
+TEST_F(FlightCommand, RenderSuggestsNamesForAMisspeltOne) {
+    const std::string flight = write("typo.csv", "\xEF\xBB\xBF\"Time\",\"Pitch\",\"bnak\"\r\n0,1,2\r\n");
+    const PanelRun r = run_panel(render(QELMORA_GAU, flight));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("typo.csv:1:16: unknown variable 'bnak'; did you mean bank? (panel vars lists every "
+                            "name)"),
+              std::string::npos)
+        << r.output;
+}
+
+}  // namespace
