@@ -9,7 +9,10 @@
 #      the outside view, against copying one frame (win32 build, under Wine);
 #   3. scale: the panel's run over flights of 1,000, 10,000 and 100,000
 #      frames made here from the approach's rows (never committed), with the
-#      time and the peak resident memory of each.
+#      time and the peak resident memory of each; then a 10-hour flight
+#      (648,000 frames at 18 a second, every cell given) against a 1,000-frame
+#      one of the same rows, the module on every frame and one frame in 648
+#      drawn, for the memory a flight's length costs.
 #
 # Timings are medians over repeated runs; a ratio compares figures of one
 # run. Nothing here is a test: no figure fails the command.
@@ -47,12 +50,19 @@ echo
 echo "== 3. Scale: the module in order, drawing on all cores, frames handed on and dropped"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# A flight of N frames: the approach's header, then its rows over and over.
+# A flight of N frames: the approach's header, then its rows over and over
+# (with FULL set, every cell given: the value the row keeps).
 make_flight() {
-    awk -v n="$1" '
+    awk -v n="$1" -v full="${FULL:-}" -F, '
         /^[[:space:]]*#/ || /^[[:space:]]*$/ { next }
-        !header { print; header = 1; next }
-        { rows[count++] = $0 }
+        !header { print; header = 1; columns = NF; next }
+        !full { rows[count++] = $0; next }
+        {
+            for (i = 1; i <= columns; i++) if ($i != "") kept[i] = $i
+            line = kept[1]
+            for (i = 2; i <= columns; i++) line = line "," kept[i]
+            rows[count++] = line
+        }
         END { for (i = 0; i < n; i++) print rows[i % count] }' flights/approach.csv >"$2"
 }
 printf '  %-10s %10s %12s %14s %14s\n' frames seconds "us/frame" "x per frame" "peak memory"
@@ -69,6 +79,16 @@ for n in 1000 10000 100000; do
     rm -f "$scratch/flight-$n.csv"
 done
 awk -v a="$first_peak" -v b="$peak" -v n="$first_frames" -v m="$frames" 'BEGIN {
-    printf "  peak memory grows by %.0f bytes per frame of flight (the parsed flight file held for the run)\n",
+    printf "  peak memory grows by %.0f bytes per frame of flight (the flight is read as the module runs)\n",
         (b - a) * 1048576 / (m - n) }'
+echo "  a 10-hour flight against a short one, every cell of their 36 columns given (module on every frame, 1,000 frames drawn):"
+for n in 1000 648000; do
+    FULL=1 make_flight "$n" "$scratch/full-$n.csv"
+    every=$((n / 1000))
+    line=$("$wine" "$render_bench" stream "$hud" "$scratch/full-$n.csv" --every "$every" "${clicks[@]}")
+    read -r frames _ seconds _ _ _ _ peak _ <<<"$line"
+    printf '  %-10s %10s s %28s %11s MB   (file %s MB)\n' "$frames" "$seconds" "" "$peak" \
+        "$(awk -v b="$(stat -c %s "$scratch/full-$n.csv")" 'BEGIN { printf "%.0f", b / 1048576 }')"
+    rm -f "$scratch/full-$n.csv"
+done
 

@@ -13,12 +13,13 @@
 //     memory) and with PNG files written as the panel writes them; and
 //     copies one frame as the floor. Prints medians and ratios.
 //
-//   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]
-//     What `panel render --scene` does over the whole flight, the module in
-//     order on this thread and the drawing on N workers (default all cores),
-//     frames handed on and dropped (with --png: written as PNG files, a
-//     thousand names used over and over). Prints the frames, the time, the
-//     rate and the peak resident memory, for the scale benchmark.
+//   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]
+//     What `panel render --scene` does over the whole flight, read a frame
+//     at a time, the module in order on this thread and the drawing on N
+//     workers (default all cores; with --every N one frame in N), frames
+//     handed on and dropped (with --png: written as PNG files, a thousand
+//     names used over and over). Prints the frames, the time, the rate and
+//     the peak resident memory, for the scale benchmark.
 //
 // --click FRAME:X,Y[:right] clicks a gauge point before FRAME runs, as
 // `panel render` does.
@@ -55,7 +56,7 @@ struct Click {
 
 struct Args {
     std::string mode, module, flight;
-    int frames = 240, repeats = 3, threads = 0;
+    int frames = 240, repeats = 3, threads = 0, every = 1;
     bool png = false;
     std::vector<Click> clicks;
 };
@@ -68,11 +69,12 @@ struct Args {
 void usage(FILE* out) {
     std::fprintf(out,
                  "usage: render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--click F:X,Y[:right]]...\n"
-                 "       render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--png] [--click ...]\n"
+                 "       render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]\n"
                  "fps: frames per second of drawing the flight with the outside view, on one\n"
                  "thread, two and all cores, without and with PNG encoding, against copying\n"
                  "one frame. stream: the whole flight as panel render runs it, with the time\n"
-                 "and the peak resident memory.\n");
+                 "and the peak resident memory (--every N: the module runs every frame, one in\n"
+                 "N is drawn).\n");
 }
 
 bool parse_click(const std::string& s, Click* c) {
@@ -97,6 +99,8 @@ Args parse_args(int argc, char** argv) {
             a.repeats = std::atoi(argv[++i]);
         } else if (k == "--threads" && has_value) {
             a.threads = std::atoi(argv[++i]);
+        } else if (k == "--every" && has_value) {
+            a.every = std::atoi(argv[++i]);
         } else if (k == "--png") {
             a.png = true;
         } else if (k == "--click" && has_value) {
@@ -111,7 +115,7 @@ Args parse_args(int argc, char** argv) {
         }
     }
     if (positional.size() != 3 || (positional[0] != "fps" && positional[0] != "stream") || a.frames < 1 ||
-        a.repeats < 1 || a.threads < 0) {
+        a.repeats < 1 || a.threads < 0 || a.every < 1) {
         usage(stderr);
         std::exit(2);
     }
@@ -134,10 +138,11 @@ Flight read_flight(const std::string& path) {
     return flight;
 }
 
-// The module loaded and installed, flown frame by frame with the clicks.
+// The module loaded and installed, flown frame by frame with the clicks:
+// over a flight in memory (run(frame)) or one read as it runs (run(row)).
 class Flown {
 public:
-    Flown(const Args& a, const Flight& flight) : host_(&texts_), state_(flight), clicks_(a.clicks) {
+    Flown(const Args& a, FlightState state) : host_(&texts_), state_(std::move(state)), clicks_(a.clicks) {
         std::string error;
         if (!host_.load(a.module, &error)) fail(error);
         host_.install();
@@ -148,11 +153,11 @@ public:
 
     void run(int frame, FrameSnapshot* snapshot) {
         state_.apply_row(frame);
-        for (const Click& c : clicks_) {
-            std::string what;
-            if (c.frame == frame && !host_.click(c.x, c.y, c.right, &what)) fail("click: " + what);
-        }
-        host_.run_frame(frame, &state_, snapshot);
+        step(frame, snapshot);
+    }
+    void run(const FlightRow& row, FrameSnapshot* snapshot) {
+        state_.apply(row);
+        step(row.frame, snapshot);
     }
 
     void check() const {
@@ -160,6 +165,14 @@ public:
     }
 
 private:
+    void step(int frame, FrameSnapshot* snapshot) {
+        for (const Click& c : clicks_) {
+            std::string what;
+            if (c.frame == frame && !host_.click(c.x, c.y, c.right, &what)) fail("click: " + what);
+        }
+        host_.run_frame(frame, &state_, snapshot);
+    }
+
     GdiTextRasterizer texts_;
     ModuleHost host_;
     FlightState state_;
@@ -238,7 +251,7 @@ double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapsh
 
 int run_fps(const Args& a) {
     const Flight flight = read_flight(a.flight);
-    Flown flown(a, flight);
+    Flown flown(a, FlightState(flight));
     const int every = std::max(1, flight.rows / a.frames);
     std::vector<FrameSnapshot> snapshots;
     const double module_ns = time_ns([&] {
@@ -308,23 +321,31 @@ int run_fps(const Args& a) {
 }
 
 int run_stream(const Args& a) {
-    const Flight flight = read_flight(a.flight);
-    Flown flown(a, flight);
+    // Read as panel render reads it: a frame at a time.
+    FileSource file;
+    std::string error;
+    if (!file.open(a.flight, &error)) fail(error);
+    FlightReader reader(&file, a.flight);
+    if (!reader.start(&error)) fail(error);
+    Flown flown(a, FlightState(reader.tokens()));
     const ScratchDir dir;
     std::atomic<int> next_file{0};
     const double ns = time_ns([&] {
         RenderQueue queue(flown.plan(), kWithOutsideView, a.threads, [&](const FrameSnapshot&, const Picture& picture) {
             if (a.png) write_png_or_fail(dir.file(next_file++ % 1000), picture);
         });
-        for (int frame = 0; frame < flight.rows; ++frame) {
+        FlightRow row;
+        while (reader.next(&row, &error)) {
             FrameSnapshot s;
-            flown.run(frame, &s);
-            queue.push(std::move(s));
+            flown.run(row, &s);
+            if (row.frame % a.every == 0) queue.push(std::move(s));
         }
         queue.finish();
     });
+    if (!error.empty()) fail(error);
     flown.check();
-    std::printf("%d frames %.2f s %.1f fps peak %.1f MB\n", flight.rows, ns / 1e9, flight.rows / (ns / 1e9),
+    const int frames = reader.frames();
+    std::printf("%d frames %.2f s %.1f fps peak %.1f MB\n", frames, ns / 1e9, frames / (ns / 1e9),
                 peak_resident_bytes() / 1048576.0);
     return 0;
 }

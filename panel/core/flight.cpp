@@ -127,7 +127,7 @@ bool FileSource::open(const std::filesystem::path& path, std::string* error) {
 #endif
     if (!file_) {
         std::error_code ec;
-        *error = path.string() + ": " + (std::filesystem::exists(path, ec) ? "cannot be read" : "no such file");
+        *error = path.u8string() + ": " + (std::filesystem::exists(path, ec) ? "cannot be read" : "no such file");
         return false;
     }
     owned_ = true;

@@ -50,7 +50,11 @@ void Progress::draw(bool final_line) {
     for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';
     bar[width] = '\0';
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    std::fprintf(stderr, "%s%s [%s] %d/%d  %.1f s%s", terminal_ ? "\r" : "", what_.c_str(), bar, count_, total_,
-                 seconds, final_line || !terminal_ ? "\n" : "");
+    const char* end = final_line || !terminal_ ? "\n" : "";
+    if (total_ <= 0)  // a total not known beforehand: the count alone
+        std::fprintf(stderr, "%s%s %d  %.1f s%s", terminal_ ? "\r" : "", what_.c_str(), count_, seconds, end);
+    else
+        std::fprintf(stderr, "%s%s [%s] %d/%d  %.1f s%s", terminal_ ? "\r" : "", what_.c_str(), bar, count_, total_,
+                     seconds, end);
     std::fflush(stderr);
 }

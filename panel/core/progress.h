@@ -4,6 +4,7 @@
 //   for (...) bar.step();
 //   bar.done();
 //
+// A total of 0 means not known beforehand: the count is shown without a bar.
 // Nothing is drawn during the first second, so short runs stay quiet. On a
 // terminal the bar is redrawn in place; into a log it is written as one line
 // per tenth of the work.

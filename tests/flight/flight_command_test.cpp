@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/element_kinds.h"
 #include "panel/core/compositor.h"
 #include "panel/core/flight.h"
 #include "panel/core/var_names.h"
@@ -46,30 +47,11 @@ const char* const kGpsElements[] = {"dial_face", "bearing_needle", "distance_rea
 constexpr int kAirspeedReadout = 49, kVerticalSpeedReadout = 21, kHeadingReadout = 4;
 
 // The tokens of an element record's variable slots.
-std::vector<uint32_t> slot_tokens(Element* e) {
-    std::vector<const VarSlot*> slots;
-    switch (e->kind) {
-        case Needle: slots = {&element_as<NeedleElement610>(e)->var}; break;
-        case String: {
-            auto* s = element_as<StringElement610>(e);
-            slots = {&s->vars[0], &s->vars[1], &s->vars[2]};
-            break;
-        }
-        case Slider: slots = {&element_as<SliderElement>(e)->x_var, &element_as<SliderElement>(e)->y_var}; break;
-        case Icon: slots = {&element_as<IconElement>(e)->var}; break;
-        case MovingImage:
-            slots = {&element_as<MovingImageElement>(e)->x_var, &element_as<MovingImageElement>(e)->y_var};
-            break;
-        case Sprite: {
-            auto* s = element_as<SpriteElement>(e);
-            slots = {&s->x_var, &s->y_var, &s->angle_var};
-            break;
-        }
-        default: break;
-    }
+std::vector<uint32_t> slot_tokens(Element* e, RecordLayout layout) {
+    const ElementView view(e, layout);
     std::vector<uint32_t> tokens;
-    for (const VarSlot* s : slots)
-        if (s->token != 0) tokens.push_back(s->token);
+    for (int i = 0; i < view.slot_count(); ++i)
+        if (view.slot(i).token != 0) tokens.push_back(view.slot(i).token);
     return tokens;
 }
 
@@ -110,7 +92,6 @@ TEST(VarTableAgainstTheModules, TheTableNamesWhatEachModuleReadsAndWhichElements
         host.run_frame(0, &nothing, &snapshot);
         // With an empty flight every variable the module reads is unknown.
         const std::set<uint32_t> read = host.unknown_tokens();
-        host.uninstall();
         for (uint32_t t : read) {
             const NamedVar* v = var_of_token(t);
             ASSERT_NE(v, nullptr) << m.label << " reads token " << std::hex << t << ", which the table lacks";
@@ -124,13 +105,14 @@ TEST(VarTableAgainstTheModules, TheTableNamesWhatEachModuleReadsAndWhichElements
             }
         }
         for (size_t e = 0; e < host.chain().size(); ++e) {
-            for (uint32_t t : slot_tokens(host.chain()[e])) {
+            for (uint32_t t : slot_tokens(host.chain()[e], record_layout(host.gauge()))) {
                 const NamedVar* v = var_of_token(t);
                 ASSERT_NE(v, nullptr) << m.elements[e] << " holds token " << std::hex << t;
                 EXPECT_TRUE(has_word(v->read_by, m.elements[e]))
                     << v->name << " is held by " << m.elements[e] << ", which its read_by omits: " << v->read_by;
             }
         }
+        host.uninstall();
     }
 }
 
@@ -146,7 +128,7 @@ int horizon_at(const Picture& frame, int x) {
 }
 
 std::string text_of(const ModuleHost& host, int element) {
-    const char* text = element_as<StringElement610>(host.chain()[element])->text;
+    const char* text = ElementView(host.chain()[element], record_layout(host.gauge())).text();
     return text ? text : "";
 }
 
