@@ -31,10 +31,19 @@ bool check_flight(const std::string& path, int fps, int* frames, bool* timed, st
     return true;
 }
 
+std::string frame_range_problem(const std::string& path, int first, int last, int frames, bool timed) {
+    if (frames == 0) return path + ": the flight has no rows (no frames to run)";
+    if (last < 0) last = frames - 1;
+    if (first < frames && last < frames) return "";
+    return "--frames " + std::to_string(first) + "-" + std::to_string(last) + ": the flight " +
+           (timed ? "makes " + std::to_string(frames) + " frames (" : "has " + std::to_string(frames) + " rows (frames ") +
+           "0 to " + std::to_string(frames - 1) + ")";
+}
+
 void print_flight_notes(const std::string& name, const FlightReader& reader, int fps) {
     for (const std::string& note : reader.notes()) std::fprintf(stderr, "panel: %s\n", note.c_str());
     if (reader.timed() && reader.frames() > 0)
-        std::fprintf(stderr, "panel: note: %s: time-stamped rows from %g to %g s make %d frame%s at %d a second (--fps)\n",
+        std::fprintf(stderr, "panel: note: %s: time-stamped rows from %g to %g s make %d frame%s at %d a second\n",
                      name.c_str(), reader.first_time(), reader.last_time(), reader.frames(),
                      reader.frames() == 1 ? "" : "s", fps);
 }

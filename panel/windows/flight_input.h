@@ -38,6 +38,10 @@ bool is_standard_input(const std::string& path);
 // notes (nan cells, a time-stamped flight's resampling) on stderr.
 bool check_flight(const std::string& path, int fps, int* frames, bool* timed, std::string* error);
 
+// What is wrong with --frames FIRST-LAST (LAST -1: to the end) for a flight
+// of `frames` frames, or "" when it fits.
+std::string frame_range_problem(const std::string& path, int first, int last, int frames, bool timed);
+
 // Prints the reader's notes and, for a time-stamped flight, how its rows
 // became frames, each as "panel: ..." on stderr.
 void print_flight_notes(const std::string& name, const FlightReader& reader, int fps);

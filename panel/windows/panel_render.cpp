@@ -1,6 +1,7 @@
 // panel_render.cpp - panel render --panel: flies every gauge of an aircraft's
 // panel.cfg through a flight and writes each window's frames.
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "panel/core/output_files.h"
 #include "panel/core/progress.h"
 #include "panel/windows/command_line.h"
+#include "panel/windows/flight_input.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/panel_loader.h"
 
@@ -30,7 +32,8 @@ const char kRenderPanelHelp[] =
     "\n";
 
 const char kRenderPanelMore[] =
-    "  --flight FILE          flight file (as for panel render MODULE.gau)\n"
+    "  --flight FILE          flight file (as for panel render MODULE.gau; - reads\n"
+    "                         standard input; a time column makes 18 frames a second)\n"
     "  --out DIR              folder for the window folders (made if missing)\n"
     "  --frames A-B           write only frames A to B (the modules still run from 0)\n"
     "  --every N              write every Nth frame of that range\n"
@@ -99,16 +102,21 @@ struct RenderPanelArgs {
     std::vector<Click> clicks;
 };
 
+// A time-stamped flight becomes frames at the flight files' own rate.
+const int kFlightFps = FlightOptions{}.fps;
+
 int run(const RenderPanelArgs& a) {
-    std::string text, error;
-    if (!read_text(a.flight, &text, &error)) return error_exit(error);
-    Flight flight;
-    if (!parse_flight(text, a.flight, &flight, &error)) return error_exit(error);
-    if (flight.rows == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
-    const int last = a.last < 0 ? flight.rows - 1 : a.last;
-    if (a.first >= flight.rows || last >= flight.rows)
-        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight has " +
-                          std::to_string(flight.rows) + " rows (frames 0 to " + std::to_string(flight.rows - 1) + ")");
+    // As for one gauge: a file is read through first, so that a fault in it
+    // stops the run before the modules start; standard input once, as it runs.
+    std::string error;
+    int frames = -1;  // unknown until standard input ends
+    if (!is_standard_input(a.flight)) {
+        bool timed = false;
+        if (!check_flight(a.flight, kFlightFps, &frames, &timed, &error)) return error_exit(error);
+        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
+        if (!wrong.empty()) return error_exit(wrong);
+    }
+    const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
 
     GdiTextRasterizer texts;
     LoadedPanel panel;
@@ -125,23 +133,27 @@ int run(const RenderPanelArgs& a) {
 
     std::vector<Click> clicks = a.clicks;
     std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
-    for (const Click& c : clicks)
-        if (c.frame > last)
-            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
-                         c.text.c_str(), c.frame, last);
+    FlightInput flight;
+    if (!flight.open(a.flight, kFlightFps, &error)) {
+        panel.uninstall();
+        return error_exit(error);
+    }
 
     OutputBatch batch;
     std::mutex failure_mutex;
     std::string write_failure;
-    int to_write = 0;
-    for (int f = a.first; f <= last; f += a.every) ++to_write;
+    int to_write = 0;  // 0 while unknown
+    if (frames >= 0)
+        for (int f = a.first; f <= last; f += a.every) ++to_write;
     Progress progress("rendering", to_write * static_cast<int>(panel.windows.size()));
+    int written = 0, run = 0;
     {
         Workers workers(a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-        FlightState state(flight);
+        FlightState state(flight.reader().tokens());
+        FlightRow row;
         size_t next_click = 0;
-        for (int frame = 0; frame <= last; ++frame) {
-            state.apply_row(frame);
+        for (int frame = 0; frame <= last && flight.reader().next(&row, &error); frame = ++run) {
+            state.apply(row);
             for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
                 const Click& c = clicks[next_click];
                 std::string what;
@@ -151,6 +163,7 @@ int run(const RenderPanelArgs& a) {
             auto snapshots = std::make_shared<PanelSnapshots>();
             panel.run_frame(frame, &state, snapshots.get());
             if (frame < a.first || (frame - a.first) % a.every != 0) continue;
+            ++written;
             for (size_t w = 0; w < panel.windows.size(); ++w) {
                 const std::string file =
                     (out_dir / LoadedPanel::folder_name(*panel.windows[w].config) / frame_name(frame)).string();
@@ -170,7 +183,17 @@ int run(const RenderPanelArgs& a) {
     }
     progress.done();
     panel.uninstall();
+    if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) return error_exit(write_failure);
+    if (is_standard_input(a.flight)) {
+        print_flight_notes(flight.name(), flight.reader(), kFlightFps);
+        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, run, flight.reader().timed());
+        if (!wrong.empty()) return error_exit(wrong);
+    }
+    for (const Click& c : clicks)
+        if (c.frame >= run)
+            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
+                         c.text.c_str(), c.frame, run - 1);
 
     std::string log;
     for (const std::string& e : panel.events()) log += e + "\n";
@@ -183,7 +206,7 @@ int run(const RenderPanelArgs& a) {
     }
     if (!batch.commit(&error)) return error_exit(error);
     for (const LoadedWindow& w : panel.windows)
-        std::printf("wrote %d frame%s of %s (%d x %d, %zu gauge%s) to %s\n", to_write, to_write == 1 ? "" : "s",
+        std::printf("wrote %d frame%s of %s (%d x %d, %zu gauge%s) to %s\n", written, written == 1 ? "" : "s",
                     LoadedPanel::folder_name(*w.config).c_str(), w.layout.width, w.layout.height, w.gauges.size(),
                     w.gauges.size() == 1 ? "" : "s",
                     (out_dir / LoadedPanel::folder_name(*w.config)).string().c_str());

@@ -85,18 +85,6 @@ struct RenderArgs {
     std::vector<Click> clicks;
 };
 
-// --frames A-B against the flight's frame count; 0 when they fit.
-int check_frame_range(const RenderArgs& a, int frames, bool timed) {
-    if (frames == 0) return error_exit(a.flight + ": the flight has no rows (no frames to run)");
-    const int last = a.last < 0 ? frames - 1 : a.last;
-    if (a.first >= frames || last >= frames)
-        return error_exit("--frames " + std::to_string(a.first) + "-" + std::to_string(last) + ": the flight " +
-                          (timed ? "makes " + std::to_string(frames) + " frames (" : "has " + std::to_string(frames) +
-                                                                                          " rows (frames ") +
-                          "0 to " + std::to_string(frames - 1) + ")");
-    return 0;
-}
-
 int run_render(const RenderArgs& a) {
     const bool video_to_file = !a.video.empty() && a.video != "-";
     std::string ffmpeg;
@@ -111,7 +99,8 @@ int run_render(const RenderArgs& a) {
     if (!is_standard_input(a.flight)) {
         bool timed = false;
         if (!check_flight(a.flight, a.fps, &frames, &timed, &error)) return error_exit(error);
-        if (const int code = check_frame_range(a, frames, timed)) return code;
+        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
+        if (!wrong.empty()) return error_exit(wrong);
     }
     if (!a.out.empty() && !prepare_output_dir(a.out, &error)) return error_exit(error);
     const std::string video_dir = video_to_file ? std::filesystem::path(a.video).parent_path().string() : "";
@@ -206,7 +195,8 @@ int run_render(const RenderArgs& a) {
     }
     if (is_standard_input(a.flight)) {
         print_flight_notes(flight.name(), flight.reader(), a.fps);
-        if (const int code = check_frame_range(a, run, flight.reader().timed())) return code;
+        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, run, flight.reader().timed());
+        if (!wrong.empty()) return error_exit(wrong);
     }
     for (const Click& c : clicks)
         if (c.frame >= run)

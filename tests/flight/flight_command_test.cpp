@@ -272,7 +272,7 @@ TEST_F(FlightCommand, RenderResamplesATimeStampedFlightToTheFrameRate) {
     const std::string flight = write("timed.csv", "time,gps_distance,waypoint_bearing\n0,1000,10\n1,2000,20\n2,,30\n");
     const PanelRun r = run_panel(render(TOVIK_GAU, flight, "--fps 4"));
     EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("timed.csv: time-stamped rows from 0 to 2 s make 9 frames at 4 a second (--fps)"),
+    EXPECT_NE(r.output.find("timed.csv: time-stamped rows from 0 to 2 s make 9 frames at 4 a second"),
               std::string::npos)
         << r.output;
     EXPECT_EQ(frames_written(), 9);
