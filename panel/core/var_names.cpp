@@ -34,7 +34,7 @@ const NamedVar kNamedVars[] = {
     {"airspeed", 0x3D, "knots", "indicated airspeed", "0 to 400",
      "HUD speed_tape, speed_drum_ones, speed_drum_tens, speed_drum_hundreds, airspeed_readout", kLinear},
     {"ground_speed", 0x227, "feet per second",
-     "speed over the ground, in FEET PER SECOND: knots / 0.592531 (120 kt is 202.5); with vertical_speed it makes "
+     "speed over the ground, in FEET PER SECOND: knots / 0.592531 (120 kt is 202.53); with vertical_speed it makes "
      "the flight path angle (0 gives 0)",
      "0 to 700",
      "HUD ground_speed_readout (shown in knots), the flight path vector and guidance cues", kLinear},

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "gps/indices.h"
 #include "host/element_kinds.h"
+#include "hud/indices.h"
 #include "panel/core/compositor.h"
 #include "panel/core/flight.h"
 #include "panel/core/var_names.h"
@@ -44,7 +46,8 @@ const char* const kHudElements[] = {
     "airspeed_readout", "approach_annunciator"};
 const char* const kGpsElements[] = {"dial_face", "bearing_needle", "distance_readout", "index_mark"};
 
-constexpr int kAirspeedReadout = 49, kVerticalSpeedReadout = 21, kHeadingReadout = 4;
+static_assert(sizeof kHudElements / sizeof kHudElements[0] == element::approach_annunciator + 1, "every HUD element");
+static_assert(sizeof kGpsElements / sizeof kGpsElements[0] == gps::kElementCount, "every GPS element");
 
 // The tokens of an element record's variable slots.
 std::vector<uint32_t> slot_tokens(Element* e, RecordLayout layout) {
@@ -157,9 +160,10 @@ TEST(ReadmeExampleFlown, TheHudShowsARightBankNoseUpTheSpeedAndTheClimb) {
         state.apply(row);
         host.run_frame(f, &state, &snapshot);
     }
-    EXPECT_EQ(text_of(host, kAirspeedReadout), "120");
-    EXPECT_EQ(text_of(host, kVerticalSpeedReadout), " 490 VS");
-    EXPECT_EQ(text_of(host, kHeadingReadout), "H 153");
+    EXPECT_EQ(text_of(host, element::airspeed_readout), "120");
+    EXPECT_EQ(text_of(host, element::ground_speed_readout), "120DME");
+    EXPECT_EQ(text_of(host, element::vertical_speed_readout), " 490 VS");
+    EXPECT_EQ(text_of(host, element::heading_readout), "H 153");
     Picture picture(host.plan().width, host.plan().height);
     render_frame(host.plan(), snapshot, RenderOptions{true}, &picture);
     host.uninstall();
