@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {"import", "import TRACK.gpx|TRACK.igc --out FLIGHT.csv [options]", "a flight from a recorded track",
      command_import},
     {"vars", "vars [NAME...] [--markdown]", "the flight file's variables: units, signs", command_vars},
+    {"plot", "plot FLIGHT.csv --out PLOT.png [options]", "the flight's variables against time", command_plot},
 };
 
 std::string main_help() {

@@ -13,5 +13,6 @@ int command_info(const std::vector<std::string>& args);
 int command_sheet(const std::vector<std::string>& args);
 int command_import(const std::vector<std::string>& args);
 int command_vars(const std::vector<std::string>& args);
+int command_plot(const std::vector<std::string>& args);
 
 int panel_main(int argc, char** argv);

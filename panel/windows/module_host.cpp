@@ -373,15 +373,19 @@ void ModuleHost::uninstall() {
 bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
     g_host = this;
     const GaugeDriver::Click c = driver_.click(x, y, right_button);
+    const std::string button = right_button ? "right" : "left";
+    const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     if (c.area) {
         const MouseBox& box = c.area->box;
         *what = "area " + std::to_string(c.index) + " (" + std::to_string(box.x) + ", " + std::to_string(box.y) +
                 ", " + std::to_string(box.width) + " x " + std::to_string(box.height) + ")";
-        return true;
+    } else {
+        *what = "no mouse area takes a " + button + " click at " + at;
     }
-    *what = "no mouse area takes a " + std::string(right_button ? "right" : "left") + " click at (" +
-            std::to_string(x) + ", " + std::to_string(y) + ")";
-    return false;
+    // A click goes to the frame that runs next.
+    log_.push_back("frame " + std::to_string(frame_ + 1) + ": " + button + " click at " + at + ": " +
+                   (c.area ? *what : "no mouse area takes it"));
+    return c.area != nullptr;
 }
 
 void ModuleHost::run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) {
@@ -428,6 +432,7 @@ void ModuleHost::service_trigger_key_event(uint32_t event_id, uint32_t parameter
         line += "not simulated, ignored";
     }
     events_.push_back(line);
+    log_.push_back(line);
 }
 
 void ModuleHost::service_lookup_var(HostVar* var) {

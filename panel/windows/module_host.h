@@ -78,6 +78,9 @@ public:
     const std::vector<std::string>& faults() const { return driver_.faults(); }
     // Every event the module sent, with what the simulation did.
     const std::vector<std::string>& events() const { return events_; }
+    // The events and the clicks, in the order they came, one line each
+    // ("frame N: ..."): what a render keeps in events.log.
+    const std::vector<std::string>& log() const { return log_; }
     // Tokens the module read that the flight never gave a value (read as 0).
     const std::set<uint32_t>& unknown_tokens() const { return unknown_tokens_; }
 
@@ -119,5 +122,6 @@ private:
     FrameSnapshot* snapshot_ = nullptr;
     int frame_ = -1;
     std::vector<std::string> events_;
+    std::vector<std::string> log_;
     std::set<uint32_t> unknown_tokens_;
 };

@@ -33,8 +33,8 @@ const char kRenderHelp[] =
     "\n"
     "Runs the module one frame per flight row (with a time column, one per\n"
     "1/FPS second) and writes DIR/frame-NNNNN.png (NNNNN the frame number,\n"
-    "from 0 for the first row) and DIR/events.log, the events the module sent.\n"
-    "Files appear only when the run succeeds.\n"
+    "from 0 for the first row) and DIR/events.log, the events the module sent\n"
+    "and the clicks, a line each. Files appear only when the run succeeds.\n"
     "\n"
     "  --flight FILE          flight file: CSV, a header of variable names\n"
     "                         (pitch, gps_distance, ...; panel vars lists them\n"
@@ -204,7 +204,7 @@ int run_render(const RenderArgs& a) {
                          c.text.c_str(), c.frame, run - 1);
 
     std::string log;
-    for (const std::string& e : host.events()) log += e + "\n";
+    for (const std::string& e : host.log()) log += e + "\n";
     if (!a.out.empty() && !batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
     if (const int code = report_module_faults(host)) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
