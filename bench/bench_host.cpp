@@ -23,7 +23,6 @@ double GAUGE_CALL empty_value_callback(Element*) { return 0.0; }
 double GAUGE_CALL empty_variable_callback(VarSlot*) { return 0.0; }
 double GAUGE_CALL empty_string_callback(double) { return 0.0; }
 
-constexpr uint32_t kSetSelectedAirspeedEvent = 0x101F5;
 constexpr uint32_t kSelectedAirspeedToken = 0x74;
 
 }  // namespace
@@ -132,7 +131,7 @@ void BenchHost::click(int index, uint32_t event_flags) {
 void BenchHost::trigger_key_event(uint32_t event_id, uint32_t parameter) {
     ++events_;
     // The simulation carries it out: the selected airspeed becomes the parameter.
-    if (event_id == kSetSelectedAirspeedEvent) {
+    if (event_id == host_event::set_selected_airspeed) {
         state_.set(kSelectedAirspeedToken, parameter);
         values_[kSelectedAirspeedToken] = parameter;
     }

@@ -12,6 +12,7 @@
 #include "host/text_format.h"
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
+#include "hud/symbology_math.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ TextWriter writer_for(Element* e) {
 
 // A writer starts with the zero-length text.
 void write_empty_text(Element* e) { writer_for(e); }
-
-// All 64 bits equal: NaN and -0.0 are told apart from their look-alikes.
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The lowest of the eight value bytes the host stores in a variable.
 uint8_t lowest_byte(double v) {

@@ -28,7 +28,6 @@ namespace {
 ModuleHost* g_host = nullptr;
 HostServices g_services{};
 
-constexpr uint32_t kEventSetSelectedAirspeed = 0x101F5;
 constexpr int kMaxGauges = 64;  // entries of Linkage's gauge list looked at
 
 std::string hex(uint32_t v) {
@@ -425,7 +424,7 @@ void ModuleHost::frame_drawn(int) {
 void ModuleHost::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
     std::string line = "frame " + std::to_string(frame_) + ": event " + hex(event_id) + " parameter " +
                        std::to_string(parameter) + ": ";
-    if (event_id == kEventSetSelectedAirspeed && flight_) {
+    if (event_id == host_event::set_selected_airspeed && flight_) {
         flight_->set(var_token::ap_airspeed, static_cast<double>(parameter));
         line += "the selected airspeed (ap_airspeed) is now " + std::to_string(parameter);
     } else {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kSetSelectedAirspeed = 0x101F5;
 constexpr uint32_t kAirspeedFloor = 110;
 
 FakeHost& host() { return FakeHost::get(); }
@@ -55,9 +54,9 @@ void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
 void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
     FakeHost& h = host();
     record(host_slot::TriggerKeyEvent, event_id, parameter);
-    if (event_id != kSetSelectedAirspeed || parameter != kAirspeedFloor) ++h.odd_events;
+    if (event_id != host_event::set_selected_airspeed || parameter != kAirspeedFloor) ++h.odd_events;
     // The simulation carries it out: the selected airspeed becomes the parameter.
-    if (h.simulate_events && event_id == kSetSelectedAirspeed) h.set(var_token::ap_airspeed, parameter);
+    if (h.simulate_events && event_id == host_event::set_selected_airspeed) h.set(var_token::ap_airspeed, parameter);
 }
 
 void GAUGE_CALL lookup_var(HostVar* var) {
