@@ -33,7 +33,9 @@ const char kRenderPanelHelp[] =
 
 const char kRenderPanelMore[] =
     "  --flight FILE          flight file (as for panel render MODULE.gau; - reads\n"
-    "                         standard input; a time column makes 18 frames a second)\n"
+    "                         standard input)\n"
+    "  --fps N                frames a second that a flight with a time column is\n"
+    "                         resampled to (default 18)\n"
     "  --out DIR              folder for the window folders (made if missing)\n"
     "  --frames A-B           write only frames A to B (the modules still run from 0)\n"
     "  --every N              write every Nth frame of that range\n"
@@ -98,12 +100,10 @@ struct RenderPanelArgs {
     PanelOptions panel;
     std::string flight, out;
     int first = 0, last = -1, every = 1, threads = 0;
+    int fps = FlightOptions{}.fps;  // a time-stamped flight becomes frames at this rate
     int mode = -1;  // --mode N; -1: the mode the gauges load in
     std::vector<Click> clicks;
 };
-
-// A time-stamped flight becomes frames at the flight files' own rate.
-const int kFlightFps = FlightOptions{}.fps;
 
 int run(const RenderPanelArgs& a) {
     // As for one gauge: a file is read through first, so that a fault in it
@@ -112,7 +112,7 @@ int run(const RenderPanelArgs& a) {
     int frames = -1;  // unknown until standard input ends
     if (!is_standard_input(a.flight)) {
         bool timed = false;
-        if (!check_flight(a.flight, kFlightFps, &frames, &timed, &error)) return error_exit(error);
+        if (!check_flight(a.flight, a.fps, &frames, &timed, &error)) return error_exit(error);
         const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
         if (!wrong.empty()) return error_exit(wrong);
     }
@@ -134,7 +134,7 @@ int run(const RenderPanelArgs& a) {
     std::vector<Click> clicks = a.clicks;
     std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
     FlightInput flight;
-    if (!flight.open(a.flight, kFlightFps, &error)) {
+    if (!flight.open(a.flight, a.fps, &error)) {
         panel.uninstall();
         return error_exit(error);
     }
@@ -186,7 +186,7 @@ int run(const RenderPanelArgs& a) {
     if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) return error_exit(write_failure);
     if (is_standard_input(a.flight)) {
-        print_flight_notes(flight.name(), flight.reader(), kFlightFps);
+        print_flight_notes(flight.name(), flight.reader(), a.fps);
         const std::string wrong = frame_range_problem(a.flight, a.first, a.last, run, flight.reader().timed());
         if (!wrong.empty()) return error_exit(wrong);
     }
@@ -258,7 +258,10 @@ int render_panel(const std::vector<std::string>& args) {
         } else if (k == "--mode") {
             if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
                 return usage_error("--mode needs a display mode number (0 or more)", "render --panel");
-        } else if (k == "--video" || k == "--fps") {
+        } else if (k == "--fps") {
+            if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
+                return usage_error("--fps needs a whole number from 1 to 1000", "render --panel");
+        } else if (k == "--video") {
             return usage_error(k + " is not available with --panel (its windows are written as PNG frames)",
                                "render --panel");
         } else if (!k.empty() && k[0] == '-') {

@@ -118,6 +118,15 @@ TEST_F(PanelConfigCommand, WritesEveryVisibleWindowAndKeepsUnusedKeysQuietUnless
     EXPECT_EQ(gps.width, 280);
     EXPECT_EQ(gps.height, 280 * 768 / 1024);  // no background: the screen's proportions
     EXPECT_FALSE(fs::exists(dir_ / "out" / "window-00"));
+
+    // A time-stamped flight is resampled to --fps, as for one module.
+    fs::remove_all(dir_ / "out");
+    write("timed.csv", "time,pitch,heading\n0,1,90\n1,2,90\n");
+    r = run_panel("render --panel \"" + cfg + "\" --flight \"" + path("timed.csv") + "\" --fps 4 --out \"" + path("out") +
+                  "\"" + kGauges);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("wrote 5 frames of window-00"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-00" / "frame-00004.png"));
 }
 
 TEST_F(PanelConfigCommand, AHudAtItsOwnSizeDrawsAsTheModuleAlone) {
