@@ -11,6 +11,8 @@ constexpr Between kLinear = Between::Linear;
 constexpr Between kDegrees = Between::Degrees;
 constexpr Between kRadians = Between::Radians;
 constexpr Between kHeld = Between::Held;
+// The unit of a variable a record carries but no element uses.
+constexpr const char* kNotUsed = "not used";
 
 // The HUD's variables, the auxiliary words the records carry and the GPS
 // dial's own two. Element names are those of the modules' element chains.
@@ -118,9 +120,9 @@ const NamedVar kNamedVars[] = {
     {"reference_heading", 0x56, "degrees",
      "the heading the GPS needle measures the waypoint bearing from: give it equal to heading", "0 to 360",
      "GPS bearing_needle", kDegrees},
-    {"dme_aux", 0x2E, "not used", "carried in the DME readout's record; no element uses its value", "0",
+    {"dme_aux", 0x2E, kNotUsed, "carried in the DME readout's record; no element uses its value", "0",
      "HUD dme_readout (value not used)", kHeld},
-    {"gps_aux", 0x1, "not used", "carried in the GPS distance readout's record; no element uses its value", "0",
+    {"gps_aux", 0x1, kNotUsed, "carried in the GPS distance readout's record; no element uses its value", "0",
      "GPS distance_readout (value not used)", kHeld},
 };
 
@@ -223,6 +225,11 @@ const NamedVar* var_of_token(uint32_t token) {
 const char* name_of_token(uint32_t token) {
     const NamedVar* v = var_of_token(token);
     return v ? v->name : nullptr;
+}
+
+bool value_unused(uint32_t token) {
+    const NamedVar* v = var_of_token(token);
+    return v && std::string(v->unit) == kNotUsed;
 }
 
 std::string describe_token(uint32_t token) {

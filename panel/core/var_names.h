@@ -59,6 +59,10 @@ const NamedVar* var_of_token(uint32_t token);
 // The name of a token, or null when it has none.
 const char* name_of_token(uint32_t token);
 
+// Whether no element uses the token's value (a record carries it all the
+// same): dme_aux and gps_aux. A flight need not give it.
+bool value_unused(uint32_t token);
+
 // "pitch (0x4E, degrees)", or "0x1234" for a token without a name.
 std::string describe_token(uint32_t token);
 

@@ -227,12 +227,15 @@ int run_render(const RenderArgs& a) {
     if (a.out.empty() && !host.events().empty())
         std::fprintf(stderr, "panel: note: the module sent %zu event%s; --out DIR keeps them in events.log\n",
                      host.events().size(), host.events().size() == 1 ? "" : "s");
-    if (!host.unknown_tokens().empty()) {
+    // Variables no element uses (a record carries them all the same) are left out.
+    std::vector<uint32_t> missing;
+    for (uint32_t t : host.unknown_tokens())
+        if (!value_unused(t)) missing.push_back(t);
+    if (!missing.empty()) {
         // One variable after the other, on lines of at most 79 characters.
         std::string list, line = " ";
-        size_t left = host.unknown_tokens().size();
-        for (uint32_t t : host.unknown_tokens()) {
-            const std::string item = " " + describe_token(t) + (--left ? "," : "");
+        for (size_t i = 0; i < missing.size(); ++i) {
+            const std::string item = " " + describe_token(missing[i]) + (i + 1 < missing.size() ? "," : "");
             if (line.size() > 1 && line.size() + item.size() > 79) {
                 list += line + "\n";
                 line = " ";
@@ -242,8 +245,7 @@ int run_render(const RenderArgs& a) {
         std::fprintf(stderr,
                      "panel: note: the module read %zu variable%s the flight does not give, read as 0 (panel vars "
                      "NAME tells more):\n%s\n",
-                     host.unknown_tokens().size(), host.unknown_tokens().size() == 1 ? "" : "s",
-                     (list + line).c_str());
+                     missing.size(), missing.size() == 1 ? "" : "s", (list + line).c_str());
     }
     return 0;
 }

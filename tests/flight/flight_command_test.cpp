@@ -300,10 +300,16 @@ TEST_F(FlightCommand, RenderNotesNanCellsAndNamesWhatTheFlightLacks) {
     EXPECT_NE(r.output.find("nan.csv:2:6: note: waypoint_bearing is nan"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("nan.csv:4:1: note: gps_distance is nan"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("is infinite"), std::string::npos) << "one note a column:\n" << r.output;
-    EXPECT_NE(r.output.find("the module read 2 variables the flight does not give, read as 0"), std::string::npos)
+    // Named with its unit; gps_aux, which the GPS record carries but never uses, is left out.
+    EXPECT_NE(r.output.find("the module read 1 variable the flight does not give, read as 0 (panel vars NAME tells "
+                            "more):\n  reference_heading (0x56, degrees)\n"),
+              std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("gps_aux (0x1, not used), reference_heading (0x56, degrees)"), std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.output.find("gps_aux"), std::string::npos) << r.output;
+    // The sample GPS leg gives everything the dial uses: no note.
+    const PanelRun sample = run_panel(render(TOVIK_GAU, std::string(SOURCE_DIR) + "/flights/gps-leg.csv", "--frames 0-0"));
+    EXPECT_EQ(sample.code, 0) << sample.output;
+    EXPECT_EQ(sample.output.find("does not give"), std::string::npos) << sample.output;
     EXPECT_EQ(frames_written(), 3);
 }
 

@@ -53,6 +53,10 @@ TEST(VarTable, NamesAndTokensReadBackInAnyCase) {
     EXPECT_TRUE(is_time_column("TIME"));
     EXPECT_EQ(describe_token(0x4E), "pitch (0x4E, degrees)");
     EXPECT_EQ(describe_token(0x1234), "0x1234");
+    EXPECT_TRUE(value_unused(0x1));   // gps_aux
+    EXPECT_TRUE(value_unused(0x2E));  // dme_aux
+    EXPECT_FALSE(value_unused(0x4E));
+    EXPECT_FALSE(value_unused(0x1234));
 }
 
 TEST(VarTable, TheInstrumentsTokensAreTheirs) {
