@@ -512,6 +512,10 @@ void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const Gaug
     // larger when shrinking by more than two), then put back (box-filtered).
     // At scale 1 this is render_frame's drawing over those pixels.
     const int m = supersampling(sx, sy);
+    if (m == 1 && at.x == 0 && at.y == 0 && at.width == target->width && at.height == target->height) {
+        draw_visible(plan, snapshot, View{sx, sy}, target);  // the rectangle is the whole target
+        return;
+    }
     Picture region = enlarge_region(*target, at.x, at.y, at.width, at.height, m);
     draw_visible(plan, snapshot, View{sx * m, sy * m}, &region);
     shrink_into(region, m, at.x, at.y, target);

@@ -95,8 +95,26 @@ Coverage resample_coverage(const Coverage& source, int width, int height) {
     return out;
 }
 
+// The columns [begin, end) of a width-wide region at x that lie inside the target.
+void inside_columns(int x, int width, int target_width, int* begin, int* end) {
+    *begin = static_cast<int>(std::clamp<int64_t>(-int64_t{x}, 0, width));
+    *end = static_cast<int>(std::clamp<int64_t>(int64_t{target_width} - x, *begin, width));
+}
+
 Picture enlarge_region(const Picture& target, int x, int y, int width, int height, int m) {
     Picture big(width * m, height * m);
+    if (m == 1) {
+        // A copy of the rows' parts inside the target.
+        int begin, end;
+        inside_columns(x, width, target.width, &begin, &end);
+        for (int by = 0; by < height && begin < end; ++by) {
+            const int64_t ty = int64_t{y} + by;
+            if (ty < 0 || ty >= target.height) continue;
+            const uint32_t* row = &target.pixels[static_cast<size_t>(ty) * target.width + (x + begin)];
+            std::copy(row, row + (end - begin), &big.pixels[static_cast<size_t>(by) * width + begin]);
+        }
+        return big;
+    }
     for (int by = 0; by < big.height; ++by) {
         const int64_t ty = int64_t{y} + by / m;
         if (ty < 0 || ty >= target.height) continue;
@@ -110,6 +128,17 @@ Picture enlarge_region(const Picture& target, int x, int y, int width, int heigh
 
 void shrink_into(const Picture& big, int m, int x, int y, Picture* target) {
     const int width = big.width / m, height = big.height / m;
+    if (m == 1) {
+        int begin, end;
+        inside_columns(x, width, target->width, &begin, &end);
+        for (int sy = 0; sy < height && begin < end; ++sy) {
+            const int64_t ty = int64_t{y} + sy;
+            if (ty < 0 || ty >= target->height) continue;
+            const uint32_t* row = &big.pixels[static_cast<size_t>(sy) * width];
+            std::copy(row + begin, row + end, &target->pixels[static_cast<size_t>(ty) * target->width + (x + begin)]);
+        }
+        return;
+    }
     const int area = m * m;
     for (int sy = 0; sy < height; ++sy) {
         const int64_t ty = int64_t{y} + sy;
@@ -117,10 +146,6 @@ void shrink_into(const Picture& big, int m, int x, int y, Picture* target) {
         for (int sx = 0; sx < width; ++sx) {
             const int64_t tx = int64_t{x} + sx;
             if (tx < 0 || tx >= target->width) continue;
-            if (m == 1) {
-                target->at(static_cast<int>(tx), static_cast<int>(ty)) = big.at(sx, sy);
-                continue;
-            }
             int r = 0, g = 0, b = 0;
             for (int dy = 0; dy < m; ++dy)
                 for (int dx = 0; dx < m; ++dx) {
