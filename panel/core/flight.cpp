@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -252,6 +253,13 @@ bool FlightReader::split_line(std::string* error) {
 }
 
 bool FlightReader::parse_cell(const Cell& cell, double* value, std::string* error) const {
+    // The common case first, without a copy: a plain decimal number.
+    const char* first = cell.text.data();
+    const char* last = first + cell.text.size();
+    const std::from_chars_result quick = std::from_chars(first, last, *value);
+    if (quick.ec == std::errc() && quick.ptr == last && first != last) return true;
+    // Then what strtod reads besides: a leading '+', hex, beyond the range
+    // (an infinity), blanks inside quotes, a decimal comma.
     std::string text = cell.text;
     while (!text.empty() && is_blank(text.back())) text.pop_back();
     text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
