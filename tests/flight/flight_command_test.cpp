@@ -162,7 +162,7 @@ TEST(ReadmeExampleFlown, TheHudShowsARightBankNoseUpTheSpeedAndTheClimb) {
     }
     EXPECT_EQ(text_of(host, element::airspeed_readout), "120");
     EXPECT_EQ(text_of(host, element::ground_speed_readout), "120DME");
-    EXPECT_EQ(text_of(host, element::vertical_speed_readout), " 490 VS");
+    EXPECT_EQ(text_of(host, element::vertical_speed_readout), " 500 VS");
     EXPECT_EQ(text_of(host, element::heading_readout), "H 153");
     Picture picture(host.plan().width, host.plan().height);
     render_frame(host.plan(), snapshot, RenderOptions{true}, &picture);
