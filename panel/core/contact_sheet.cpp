@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #define STB_EASY_FONT_IMPLEMENTATION
 #include <stb/stb_easy_font.h>
@@ -13,6 +14,7 @@ constexpr int kGap = 12;
 constexpr int kLabelSize = 2;
 constexpr int kLabelHeight = 7 * kLabelSize + 8;
 const uint32_t kSheetGround = rgb(40, 40, 44);
+const uint32_t kLabelColour = rgb(230, 230, 230);
 
 void fill_rect(Picture* p, int x0, int y0, int x1, int y1, uint32_t colour) {
     x0 = std::max(x0, 0);
@@ -25,9 +27,56 @@ void fill_rect(Picture* p, int x0, int y0, int x1, int y1, uint32_t colour) {
 
 }  // namespace
 
+bool scaled_size(PictureSize size, double scale, PictureSize* out, std::string* why) {
+    const double w = std::max(1.0, std::round(size.width * scale));
+    const double h = std::max(1.0, std::round(size.height * scale));
+    // Bounded as doubles first, so that a wild scale cannot overflow the conversion.
+    const double bound = 1e15;
+    if (!picture_size_ok(static_cast<int64_t>(std::min(w, bound)), static_cast<int64_t>(std::min(h, bound)), why)) {
+        char by[32];
+        std::snprintf(by, sizeof by, "%g", scale);
+        *why = "scaled by " + std::string(by) + ", " + *why;
+        return false;
+    }
+    *out = PictureSize{static_cast<int>(w), static_cast<int>(h)};
+    return true;
+}
+
+bool lay_out_sheet(const std::vector<PictureSize>& tiles, int columns, SheetLayout* out, std::string* why) {
+    SheetLayout l;
+    const int64_t count = static_cast<int64_t>(tiles.size());
+    l.columns = count == 0 ? 1 : static_cast<int>(std::clamp<int64_t>(columns, 1, count));
+    const int64_t rows = count == 0 ? 0 : (count + l.columns - 1) / l.columns;
+    for (const PictureSize& t : tiles) {
+        l.tile_width = std::max(l.tile_width, t.width);
+        l.tile_height = std::max(l.tile_height, t.height);
+    }
+    const int64_t cell_w = int64_t{l.tile_width} + kGap, cell_h = int64_t{l.tile_height} + kLabelHeight + kGap;
+    const int64_t width = l.columns * cell_w + kGap, height = rows * cell_h + kGap;
+    if (!picture_size_ok(width, height, why)) {
+        *why = "the sheet of " + std::to_string(count) + " frame" + (count == 1 ? "" : "s") + " in " +
+               std::to_string(l.columns) + " column" + (l.columns == 1 ? "" : "s") + ": " + *why;
+        return false;
+    }
+    l.rows = static_cast<int>(rows);
+    l.cell_width = static_cast<int>(cell_w);
+    l.cell_height = static_cast<int>(cell_h);
+    l.width = static_cast<int>(width);
+    l.height = static_cast<int>(height);
+    *out = l;
+    return true;
+}
+
+void tile_origin(const SheetLayout& layout, size_t index, int* x, int* y) {
+    *x = kGap + static_cast<int>(index % static_cast<size_t>(layout.columns)) * layout.cell_width;
+    *y = kGap + static_cast<int>(index / static_cast<size_t>(layout.columns)) * layout.cell_height;
+}
+
 Picture scaled(const Picture& picture, double scale) {
-    const int w = std::max(1, static_cast<int>(std::lround(picture.width * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(picture.height * scale)));
+    PictureSize size;
+    std::string why;
+    if (!scaled_size({picture.width, picture.height}, scale, &size, &why)) throw PictureTooLarge(why);
+    const int w = size.width, h = size.height;
     Picture out(w, h);
     const double sx = double(picture.width) / w, sy = double(picture.height) / h;
     for (int y = 0; y < h; ++y) {
@@ -61,26 +110,20 @@ void draw_label(const std::string& text, int x, int y, int size, uint32_t colour
     }
 }
 
-Picture contact_sheet(const std::vector<SheetTile>& tiles, int columns, double scale) {
-    if (tiles.empty()) return Picture(1, 1, kSheetGround);
-    columns = std::max(1, std::min(columns, static_cast<int>(tiles.size())));
-    std::vector<Picture> small;
-    int tile_w = 0, tile_h = 0;
-    for (const SheetTile& t : tiles) {
-        small.push_back(scaled(*t.picture, scale));
-        tile_w = std::max(tile_w, small.back().width);
-        tile_h = std::max(tile_h, small.back().height);
-    }
-    const int rows = (static_cast<int>(tiles.size()) + columns - 1) / columns;
-    const int cell_w = tile_w + kGap, cell_h = tile_h + kLabelHeight + kGap;
-    Picture sheet(columns * cell_w + kGap, rows * cell_h + kGap, kSheetGround);
+Picture contact_sheet(const std::vector<SheetTile>& tiles, const SheetLayout& layout, const LabelPainter& paint) {
+    Picture sheet(layout.width, layout.height, kSheetGround);
     for (size_t i = 0; i < tiles.size(); ++i) {
-        const int cx = kGap + static_cast<int>(i % columns) * cell_w;
-        const int cy = kGap + static_cast<int>(i / columns) * cell_h;
-        const Picture& p = small[i];
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) sheet.at(cx + x, cy + y) = p.at(x, y);
-        draw_label(tiles[i].label, cx, cy + tile_h + 6, kLabelSize, rgb(230, 230, 230), &sheet);
+        int cx = 0, cy = 0;
+        tile_origin(layout, i, &cx, &cy);
+        const Picture& p = *tiles[i].picture;
+        const int w = std::min(p.width, layout.tile_width), h = std::min(p.height, layout.tile_height);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.at(cx + x, cy + y) = p.at(x, y);
+        const int label_y = cy + layout.tile_height + 6;
+        if (paint)
+            paint(tiles[i].label, cx, label_y, layout.tile_width, &sheet);
+        else
+            draw_label(tiles[i].label, cx, label_y, kLabelSize, kLabelColour, &sheet);
     }
     return sheet;
 }

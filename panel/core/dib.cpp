@@ -9,9 +9,6 @@ uint32_t u32_at(const uint8_t* p) {
 }
 uint16_t u16_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-constexpr int64_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 26;
-
 bool fail(std::string* why, const std::string& text) {
     *why = text;
     return false;
@@ -38,8 +35,8 @@ bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why
         return fail(why, "unsupported bitmap depth of " + std::to_string(bits) + " bits (8 or 24 are read)");
     if (compression != 0) return fail(why, "compressed bitmap (compression " + std::to_string(compression) + ")");
     const int64_t height = raw_height < 0 ? -static_cast<int64_t>(raw_height) : raw_height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        static_cast<int64_t>(width) * height > kMaxPixels)
+    std::string limit;
+    if (width <= 0 || height <= 0 || !picture_size_ok(width, height, &limit))
         return fail(why, "bitmap size " + std::to_string(width) + " x " + std::to_string(raw_height) +
                              " is out of range");
 

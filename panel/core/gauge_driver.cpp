@@ -76,12 +76,17 @@ void GaugeDriver::fault(const std::string& what) {
         faults_.push_back(text);
 }
 
+void GaugeDriver::telling(ModuleCall::What what, int number, int element) {
+    host_->before_call(ModuleCall{what, number, element, 0.0});
+}
+
 void GaugeDriver::told(ModuleCall::What what, int number, int element, double result) {
     host_->after_call(ModuleCall{what, number, element, result});
 }
 
 void GaugeDriver::call_routine(int number, uint32_t value) {
     service_call_count_ = 0;
+    telling(ModuleCall::Routine, number, -1);
     call_standard_routine(gauge_->routines, number, value);
     told(ModuleCall::Routine, number, -1);
     // Made only for a fault: a frame allocates nothing.
@@ -103,6 +108,7 @@ void GaugeDriver::call_routine(int number, uint32_t value) {
 
 void GaugeDriver::install() {
     if (linkage_->module_init) {
+        telling(ModuleCall::ModuleInit, 0, -1);
         linkage_->module_init();
         told(ModuleCall::ModuleInit, 0, -1);
     }
@@ -116,6 +122,7 @@ void GaugeDriver::uninstall() {
     call_routine(7, 0);
     if (!attached_lists_.empty()) fault("a mouse-area list is still attached after standard routine 7");
     if (linkage_->module_deinit) {
+        telling(ModuleCall::ModuleDeinit, 0, -1);
         linkage_->module_deinit();
         told(ModuleCall::ModuleDeinit, 0, -1);
     }
@@ -145,6 +152,7 @@ void GaugeDriver::run_callbacks(size_t i) {
         const VariableCallback callback = v.var_callback(s);
         double value = v.slot(s).value;
         if (callback) {
+            telling(ModuleCall::VariableCallback, s, element);
             value = callback(&v.slot(s));
             told(ModuleCall::VariableCallback, s, element, value);
         }
@@ -152,6 +160,7 @@ void GaugeDriver::run_callbacks(size_t i) {
     }
     if (v.has_text()) {
         if (const StringValueCallback callback = v.string_callback()) {
+            telling(ModuleCall::StringCallback, 0, element);
             r.text_result = callback(v.slot(0).value);
             told(ModuleCall::StringCallback, 0, element, r.text_result);
         }
@@ -159,6 +168,7 @@ void GaugeDriver::run_callbacks(size_t i) {
     for (int c = 0; c < v.value_callback_count(); ++c) {
         const ValueCallback callback = v.value_callback(c);
         if (!callback) continue;
+        telling(ModuleCall::ValueCallback, c, element);
         const double result = callback(chain_[i]);
         const int axis = v.value_callback_axis(c);
         (axis == kTextResult ? r.text_result : r.axis[axis]) = result;
@@ -175,6 +185,7 @@ void GaugeDriver::run_callbacks(size_t i) {
 void GaugeDriver::run_frame(int frame) {
     frame_ = frame;
     if (gauge_->gauge_callback) {
+        telling(ModuleCall::GaugeCallback, static_cast<int>(kServiceUpdate), -1);
         gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
         told(ModuleCall::GaugeCallback, static_cast<int>(kServiceUpdate), -1);
     }
@@ -214,6 +225,7 @@ GaugeDriver::Click GaugeDriver::click_list(const MouseArea* list, int x, int y, 
         int32_t x, y;
     } point{x, y};
     Click c{target, static_cast<int>(target - list), 0};
+    telling(ModuleCall::MouseHandler, c.index, -1);
     c.handled = target->handler(&point, button);
     told(ModuleCall::MouseHandler, c.index, -1, c.handled);
     return c;

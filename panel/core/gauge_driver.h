@@ -86,6 +86,9 @@ public:
     // After every call into the module: where a host checks more (record
     // bytes, memory, the service log).
     virtual void after_call(const ModuleCall& call) { (void)call; }
+    // Before every call into the module (result not yet known): where a
+    // host starts a watchdog on it.
+    virtual void before_call(const ModuleCall& call) { (void)call; }
     // In each frame after every callback and before routine 5: the state a
     // host draws (hidden flags, axes, texts) is complete.
     virtual void frame_drawn(int frame) { (void)frame; }
@@ -202,6 +205,7 @@ private:
     void call_routine(int number, uint32_t value);
     void refresh_slots(size_t element);
     void run_callbacks(size_t element);
+    void telling(ModuleCall::What what, int number, int element);
     void told(ModuleCall::What what, int number, int element, double result = 0.0);
     bool can_read(const void* p, size_t bytes) const { return !readable_ || readable_(p, bytes); }
     Click click_list(const MouseArea* list, int x, int y, uint32_t button);

@@ -1,8 +1,16 @@
-// output_files.h - writing output so that nothing half-written looks complete.
+// output_files.h - writing output so that nothing half-written looks complete,
+// and nothing is written that the run did not create.
 //
-// Every file is written under a temporary name beside its final name and
-// renamed when complete. The temporary names of files being written are
-// remembered, so that a run stopped by a fault removes them.
+// Every file is written under a temporary name beside its final name,
+// unique to the run (NAME.panel-PID.part), created exclusively, and renamed
+// when complete. A run's files appear together or not at all: a batch that
+// fails while committing removes what it already put in place. Every name
+// the run created and has not handed over is remembered, so that a run
+// stopped by a fault, a watchdog or Ctrl-C removes them
+// (remove_unfinished_outputs).
+//
+// A run owns its output folder: it holds DIR/.panel-lock, created
+// exclusively, for its lifetime (OutputFolder).
 #pragma once
 
 #include <mutex>
@@ -10,13 +18,21 @@
 #include <utility>
 #include <vector>
 
+#include "panel/core/contact_sheet.h"
+#include "panel/core/file_io.h"
 #include "panel/core/picture.h"
 
-// Writes a PNG (fast compression); false with *error naming the file.
+// The name a file is written under until it is complete.
+std::string temp_name(const std::string& path);
+
+// Writes a PNG (fast compression) under its temporary name and renames it,
+// replacing a file of that name; false with *error naming the file.
 bool write_png(const std::string& path, const Picture& picture, std::string* error);
 
 // Files that appear together: each is written under its temporary name, and
-// all are renamed by commit(). Files not committed are removed.
+// all are renamed by commit(), which replaces nothing. Until keep(), the
+// placed files are still the batch's: abort() (and the destructor) removes
+// them with every temporary file.
 class OutputBatch {
 public:
     OutputBatch() = default;
@@ -26,20 +42,59 @@ public:
 
     bool add_png(const std::string& path, const Picture& picture, std::string* error);
     bool add_text(const std::string& path, const std::string& text, std::string* error);
+    // All or nothing: on a failure every file of the batch is removed.
     bool commit(std::string* error);
+    // The placed files stay when the batch ends.
+    void keep();
     void abort();
 
 private:
     std::vector<std::pair<std::string, std::string>> pending_;  // temporary name, final name
+    std::vector<std::string> placed_;
     std::mutex mutex_;
 };
 
-// Reads a PNG written by write_png (or any 8-bit PNG); false with *error.
+// The width and height a PNG file declares; false with *error.
+bool read_png_size(const std::string& path, PictureSize* size, std::string* error);
+// Reads an 8-bit PNG within the picture limits; false with *error naming the
+// file: "no such file", "cannot be read", "not a PNG picture", a damaged
+// one, or the limit it is beyond.
 bool read_png(const std::string& path, Picture* picture, std::string* error);
 
-// Makes `dir` (and its parents) and checks that a file can be created in it.
+// Makes `dir` (and its parents) and checks that a file can be created in it,
+// with a probe file of the run's own that it removes again.
 bool prepare_output_dir(const std::string& dir, std::string* error);
 
-// Removes every temporary file still being written (used on a fatal stop:
-// afterwards no new file can be started).
+// The output folder of a render, held by this run. claim() makes it if
+// missing and creates DIR/.panel-lock exclusively (a lock left by a run that
+// ended is taken over); a folder another run holds is refused, and so is one
+// that holds frames, an events.log or temporary files of another run unless
+// `force`, which removes them first. The lock goes when the folder is
+// released; a run that did not keep() its folder also removes the folders
+// it made, if empty.
+class OutputFolder {
+public:
+    OutputFolder() = default;
+    ~OutputFolder() { release(); }
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    bool claim(const std::string& dir, bool force, std::string* error, std::string* note = nullptr);
+    void keep() { keep_ = true; }
+    void release();
+
+private:
+    std::string lock_path_;
+    NewFile lock_;
+    std::vector<std::string> made_;  // folders this run made, outermost first
+    bool keep_ = false;
+};
+
+// Whether `name` is one a render writes in its folder: frame-N.png, events.log.
+bool is_render_output_name(const std::string& name);
+
+// Removes every file the run created and has not handed over: temporary
+// files, those a batch placed but did not keep, the folder lock, empty
+// folders it made (used on a fatal stop: afterwards no new file can be
+// started or placed).
 void remove_unfinished_outputs();

@@ -6,7 +6,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+// The largest picture the panel makes or reads: 16384 pixels a side and
+// 256 MiB of pixels (64 Mi pixels of 4 bytes).
+constexpr int64_t kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+
+// Whether a picture of w x h pixels is within those limits (computed in 64
+// bits, so that no size wraps); false with *why naming the limit.
+bool picture_size_ok(int64_t w, int64_t h, std::string* why);
+
+// Thrown by the Picture constructor for a size beyond the limits: every
+// input is checked before, this is the last guard against a wrapped size.
+struct PictureTooLarge : std::length_error {
+    using std::length_error::length_error;
+};
 
 struct Picture {
     int width = 0;
@@ -14,9 +31,16 @@ struct Picture {
     std::vector<uint32_t> pixels;
 
     Picture() = default;
-    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(checked_pixels(w, h), fill) {}
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+
+private:
+    static size_t checked_pixels(int w, int h) {
+        std::string why;
+        if (w < 0 || h < 0 || !picture_size_ok(w, h, &why)) throw PictureTooLarge(why);
+        return static_cast<size_t>(w) * static_cast<size_t>(h);
+    }
 };
 
 inline uint32_t rgb(int r, int g, int b) {

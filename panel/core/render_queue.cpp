@@ -2,12 +2,24 @@
 #include "panel/core/render_queue.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
+#include <system_error>
 
 RenderQueue::RenderQueue(const GaugePlan& plan, RenderOptions options, int threads, Sink sink)
     : plan_(plan), options_(options), sink_(std::move(sink)) {
-    threads = std::max(1, threads);
+    threads = std::clamp(threads, 1, kMaxThreads);
     limit_ = std::max<size_t>(static_cast<size_t>(threads) * 2, 8);
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    threads_ = threads;
+    // A thread the system refuses leaves the queue with fewer; none is a failure.
+    for (int i = 0; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            if (workers_.empty()) throw;
+            break;
+        }
+    }
 }
 
 void RenderQueue::push(FrameSnapshot snapshot) {
@@ -31,7 +43,29 @@ void RenderQueue::finish() {
     workers_.clear();
 }
 
+std::string RenderQueue::failure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failure_;
+}
+
 void RenderQueue::work() {
+    try {
+        draw_frames();
+    } catch (const std::exception& e) {
+        const bool no_memory = dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failure_.empty())
+            failure_ = no_memory ? "out of memory: a frame of " + std::to_string(plan_.width) + " x " +
+                                       std::to_string(plan_.height) + " pixels on " + std::to_string(threads_) +
+                                       " threads is too large for the memory a 32-bit program can have"
+                                 : e.what();
+        // The rest is dropped, so that push() never waits for a worker that is gone.
+        queue_.clear();
+        not_full_.notify_all();
+    }
+}
+
+void RenderQueue::draw_frames() {
     Picture frame(plan_.width, plan_.height);
     while (true) {
         FrameSnapshot snapshot;
@@ -45,6 +79,10 @@ void RenderQueue::work() {
             half_empty = queue_.size() <= limit_ / 2;
         }
         if (half_empty) not_full_.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!failure_.empty()) continue;
+        }
         render_frame(plan_, snapshot, options_, &frame);
         sink_(snapshot, frame);
     }

@@ -5,13 +5,16 @@
 // snapshot and pass the picture to `sink` (which must be thread-safe).
 // push() waits while the queue is full, so memory stays bounded; once full
 // it waits until half the queue is taken, so that it sleeps once for many
-// frames. Each push wakes at most one waiting worker.
+// frames. Each push wakes at most one waiting worker. A worker that fails
+// (memory runs out) records why; the frames after are dropped, and
+// failure() tells the caller, who stops.
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,9 +29,15 @@ public:
     void push(FrameSnapshot snapshot);
     // Waits until every pushed frame is drawn and sunk.
     void finish();
+    // Why a worker failed, or empty.
+    std::string failure();
+
+    // The most threads a queue runs: more only cost memory (a frame each).
+    static constexpr int kMaxThreads = 64;
 
 private:
     void work();
+    void draw_frames();
 
     const GaugePlan& plan_;
     RenderOptions options_;
@@ -36,7 +45,9 @@ private:
     std::vector<std::thread> workers_;
     std::deque<FrameSnapshot> queue_;
     size_t limit_;
+    int threads_ = 0;
     bool closing_ = false;
+    std::string failure_;
     std::mutex mutex_;
     std::condition_variable not_empty_;  // workers wait here
     std::condition_variable not_full_;   // push() waits here

@@ -1,12 +1,15 @@
 // command_line.cpp - what every panel command shares.
 #include "panel/windows/command_line.h"
 
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <exception>
 
+#include "panel/core/file_io.h"
 #include "panel/core/output_files.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/video_pipe.h"
@@ -21,13 +24,44 @@ int error_exit(const std::string& text) {
     return kExitError;
 }
 
+namespace {
+std::string memory_use;  // the command's thread only
+}  // namespace
+
+MemoryUse::MemoryUse(std::string what) : previous_(std::move(memory_use)), exceptions_(std::uncaught_exceptions()) {
+    memory_use = std::move(what);
+}
+// While an exception passes, what ran out of memory stays named for the message.
+MemoryUse::~MemoryUse() {
+    if (std::uncaught_exceptions() == exceptions_) memory_use = std::move(previous_);
+}
+
+int out_of_memory(const std::string& otherwise) {
+    // Said without making new strings: there may be no memory for them.
+    std::fprintf(stderr, "panel: error: out of memory: %s is too large for the memory a 32-bit program can have\n",
+                 memory_use.empty() ? otherwise.c_str() : memory_use.c_str());
+    return kExitError;
+}
+
 bool parse_int(const std::string& s, int* v) {
-    if (s.empty() || s.size() > 9) return false;
-    size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size()) return false;
-    for (size_t k = i; k < s.size(); ++k)
+    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (first == s.size()) return false;
+    int64_t value = 0;
+    for (size_t k = first; k < s.size(); ++k) {
         if (s[k] < '0' || s[k] > '9') return false;
-    *v = std::atoi(s.c_str());
+        value = value * 10 + (s[k] - '0');
+        if (value > int64_t{1} << 31) return false;  // leading zeros do not count
+    }
+    if (first) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *v = static_cast<int>(value);
+    return true;
+}
+
+bool parse_int_in(const std::string& s, int low, int high, int* v) {
+    int value = 0;
+    if (!parse_int(s, &value) || value < low || value > high) return false;
+    *v = value;
     return true;
 }
 
@@ -48,16 +82,12 @@ bool parse_click(const std::string& s, Click* c) {
 
 bool is_help(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
 
-bool read_text(const std::string& path, std::string* text, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": " + (std::filesystem::exists(path) ? "cannot be read" : "no such file");
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return true;
+bool read_text(const std::string& path, std::string* text, std::string* error) { return read_file(path, text, error); }
+
+bool repeated_option(std::vector<std::string>* seen, const std::string& option) {
+    if (std::find(seen->begin(), seen->end(), option) != seen->end()) return true;
+    seen->push_back(option);
+    return false;
 }
 
 std::string hex(uint32_t v) {
@@ -82,9 +112,29 @@ int report_module_faults(const ModuleHost& host) {
     return kExitModuleFault;
 }
 
-std::string frame_name(int frame) {
+std::string frame_name(int frame, int digits) {
     char b[32];
-    std::snprintf(b, sizeof b, "frame-%05d.png", frame);
+    std::snprintf(b, sizeof b, "frame-%0*d.png", digits, frame);
     return b;
+}
+
+int frame_digits(int last) {
+    int digits = 1;
+    for (int64_t v = 10; v <= last; v *= 10) ++digits;
+    return std::max(digits, 5);
+}
+
+std::vector<std::string> utf8_arguments() {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 0; wide && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string a(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
+        args.push_back(a);
+    }
+    LocalFree(wide);
+    return args;
 }
 

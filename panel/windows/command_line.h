@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ModuleHost;
 
@@ -25,18 +26,44 @@ struct Click {
 int usage_error(const std::string& text, const char* help_command);
 // Prints "panel: error: TEXT"; returns kExitError.
 int error_exit(const std::string& text);
-// A whole number of at most 9 characters, optionally negative.
+// Prints that memory ran out and what it was for (the innermost
+// MemoryUse); returns kExitError.
+int out_of_memory(const std::string& otherwise);
+// Names what the memory of the run goes to while it lives, for the message
+// when memory runs out: MemoryUse use("the flight " + path);
+class MemoryUse {
+public:
+    explicit MemoryUse(std::string what);
+    ~MemoryUse();
+    MemoryUse(const MemoryUse&) = delete;
+    MemoryUse& operator=(const MemoryUse&) = delete;
+
+private:
+    std::string previous_;
+    int exceptions_;
+};
+// A whole number, optionally negative, within the 32-bit range.
 bool parse_int(const std::string& s, int* v);
+// A whole number from `low` to `high`.
+bool parse_int_in(const std::string& s, int low, int high, int* v);
 // FRAME:X,Y[:right|:left]
 bool parse_click(const std::string& s, Click* c);
 bool is_help(const std::string& a);
-// The whole file; false with "PATH: no such file" or "cannot be read".
+// The whole file; false with "PATH: no such file", "cannot be read" or a
+// device name (file_io.h).
 bool read_text(const std::string& path, std::string* text, std::string* error);
+// Options that may be given once: say_repeat(seen, "--out") is true (and
+// prints the usage error) the second time.
+bool repeated_option(std::vector<std::string>* seen, const std::string& option);
 std::string hex(uint32_t v);
 // Installed for the whole run: an exception the module raises ends the run
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);
 // Prints the module's faults; kExitModuleFault when there are any, else 0.
 int report_module_faults(const ModuleHost& host);
-// "frame-NNNNN.png"
-std::string frame_name(int frame);
+// "frame-NNNNN.png", the number padded to `digits` (at least 5).
+std::string frame_name(int frame, int digits = 5);
+// The digits frame numbers up to `last` need, at least 5: names sort in frame order.
+int frame_digits(int last);
+// The arguments of the process (GetCommandLineW) as UTF-8.
+std::vector<std::string> utf8_arguments();

@@ -4,12 +4,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <new>
+#include <system_error>
 #include <string>
 #include <vector>
 
+#include "panel/core/picture.h"
 #include "panel/windows/command_line.h"
+#include "panel/windows/interrupt.h"
 
 namespace {
+
+int run_command(int argc, char** argv);
 
 struct Command {
     const char* name;
@@ -44,13 +50,28 @@ std::string main_help() {
     return text +
            "\n"
            "panel COMMAND --help tells more. Exit codes: 0 done, 1 bad input or output,\n"
-           "2 wrong command line, 3 the module misbehaved.\n";
+           "2 wrong command line, 3 the module misbehaved, 130 interrupted (Ctrl-C).\n";
 }
 
 }  // namespace
 
 int panel_main(int argc, char** argv) {
     SetUnhandledExceptionFilter(report_crash);
+    install_interrupt_handler();
+    try {
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory("the run");
+    } catch (const PictureTooLarge& e) {
+        return error_exit(e.what());
+    } catch (const std::system_error& e) {
+        return error_exit(std::string("the system refused: ") + e.what());
+    }
+}
+
+namespace {
+
+int run_command(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || is_help(args[0])) {
         std::fputs(main_help().c_str(), args.empty() ? stderr : stdout);
@@ -63,3 +84,5 @@ int panel_main(int argc, char** argv) {
     std::fprintf(stderr, "panel: unknown command '%s'\n%s", command.c_str(), main_help().c_str());
     return kExitUsage;
 }
+
+}  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "panel/core/file_io.h"
+
 bool is_standard_input(const std::string& path) { return path == "-"; }
 
 bool FlightInput::open(const std::string& path, int fps, std::string* error) {
@@ -12,7 +14,8 @@ bool FlightInput::open(const std::string& path, int fps, std::string* error) {
     } else {
         name_ = path;
         source_ = std::make_unique<FileSource>();
-        if (!source_->open(std::filesystem::path(path), error)) return false;
+        // A device name would open the device (and wait on it); the name is UTF-8.
+        if (!check_not_device(path, error) || !source_->open(file_path(path), error)) return false;
     }
     reader_ = std::make_unique<FlightReader>(source_.get(), name_, FlightOptions{fps});
     return reader_->start(error);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,52 @@ int text_width(HDC dc, HFONT font, const std::string& text) {
 }
 
 }  // namespace
+
+void draw_wide_label(const std::string& utf8, int x, int y, int width, Picture* sheet) {
+    constexpr int kHeight = 18;
+    const int w = std::min(width, sheet->width - x), h = std::min(kHeight, sheet->height - y);
+    if (utf8.empty() || w <= 0 || h <= 0 || x < 0 || y < 0) return;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(std::max(n, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    HFONT font = CreateFontW(kHeight - 2, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, L"Arial");
+    if (dib && bits && font) {
+        HGDIOBJ old_bitmap = SelectObject(dc, dib);
+        HGDIOBJ old_font = SelectObject(dc, font);
+        std::fill_n(static_cast<uint32_t*>(bits), static_cast<size_t>(w) * h, 0u);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        RECT box{0, 0, w, h};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        GdiFlush();
+        const uint32_t* px = static_cast<const uint32_t*>(bits);
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const uint32_t c = px[static_cast<size_t>(row) * w + col];
+                const int a = static_cast<int>(std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}));
+                if (a == 0) continue;
+                uint32_t& d = sheet->at(x + col, y + row);
+                auto mix = [a](int under, int over) { return (under * (255 - a) + over * a) / 255; };
+                d = rgb(mix(red_of(d), 230), mix(green_of(d), 230), mix(blue_of(d), 230));
+            }
+        SelectObject(dc, old_font);
+        SelectObject(dc, old_bitmap);
+    }
+    if (font) DeleteObject(font);
+    if (dib) DeleteObject(dib);
+    if (dc) DeleteDC(dc);
+}
 
 GdiTextRasterizer::GdiTextRasterizer() { dc_ = CreateCompatibleDC(nullptr); }
 

@@ -13,7 +13,12 @@
 #include <mutex>
 #include <tuple>
 
+#include "panel/core/picture.h"
 #include "panel/core/text_style.h"
+
+// Draws a UTF-8 label with DrawTextW (any script the fonts have) in light
+// grey, its top-left at (x, y), cut at `width` pixels: the contact sheet's labels.
+void draw_wide_label(const std::string& utf8, int x, int y, int width, Picture* sheet);
 
 class GdiTextRasterizer : public TextRasterizer {
 public:

@@ -14,12 +14,14 @@
 
 #include "panel/core/chain.h"
 #include "panel/core/dib.h"
+#include "panel/core/file_io.h"
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/output_files.h"
 #include "panel/core/pe_image.h"
 #include "panel/core/picture_index.h"
 #include "panel/core/placement.h"
 #include "panel/core/var_names.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
@@ -95,20 +97,10 @@ void fill_services() {
     g_services.slot[host_slot::LookupVar] = as_routine(&lookup_var);
 }
 
-bool read_file(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        DWORD attributes = GetFileAttributesA(path.c_str());
-        *error = path + ": " + (attributes == INVALID_FILE_ATTRIBUTES ? "no such file" : "cannot be read");
-        return false;
-    }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = path + ": cannot be read";
-        return false;
-    }
-    return true;
-}
+// What the watchdog calls each kind of call, by ModuleCall::What.
+const char* const kCallNames[] = {"module_init",           "module_deinit",  "standard routine",
+                                  "gauge callback with service", "variable callback of slot", "string callback",
+                                  "value callback",        "mouse handler of area"};
 
 // "Windows error N: the system's text for it", or the code in hex when the
 // system has no text (a status code that the loader passes on).
@@ -146,15 +138,19 @@ bool ModuleHost::load(const std::string& path, std::string* error) { return load
 
 bool ModuleHost::load(const std::string& path, const std::string& gauge_name, std::string* error) {
     path_ = path;
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     if (!read_file(path, &bytes, error)) return false;
     std::string why;
-    if (!is_pe32_dll(bytes.data(), bytes.size(), &why)) {
+    if (!is_pe32_dll(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
         *error = path + ": " + why;
         return false;
     }
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    HMODULE h = LoadLibraryA(path.c_str());
+    HMODULE h = nullptr;
+    {
+        WatchedCall call("entry routine (DllMain, while loading)");
+        h = LoadLibraryW(file_path(path).c_str());
+    }
     if (!h) {
         *error = path + ": the library does not load (" + windows_error_text(GetLastError()) + ")";
         return false;
@@ -394,9 +390,20 @@ void ModuleHost::run_frame(int frame, FlightState* flight, FrameSnapshot* snapsh
     snapshot_ = snapshot;
     snapshot->frame = frame;
     snapshot->elements.assign(driver_.size(), ElementFrame{});
+    watched_frame_ = frame;
     driver_.run_frame(frame);
+    watched_frame_ = -1;
     snapshot_ = nullptr;
 }
+
+void ModuleHost::before_call(const ModuleCall& call) {
+    const bool numbered = call.what != ModuleCall::ModuleInit && call.what != ModuleCall::ModuleDeinit &&
+                          call.what != ModuleCall::StringCallback;
+    const char* kind = call.element >= 0 ? kind_name(chain()[static_cast<size_t>(call.element)]->kind) : nullptr;
+    watch_begin(kCallNames[call.what], numbered ? call.number : -1, call.element, watched_frame_, kind);
+}
+
+void ModuleHost::after_call(const ModuleCall&) { watch_end(); }
 
 void ModuleHost::frame_drawn(int) {
     for (size_t i = 0; i < driver_.size(); ++i) {

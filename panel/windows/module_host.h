@@ -103,6 +103,9 @@ private:
     // snapshot is taken when the frame's callbacks are done.
     void refresh_slot(HostVar* slot) override { service_lookup_var(slot); }
     void frame_drawn(int frame) override;
+    // Every call into the module runs under the watchdog (watchdog.h).
+    void before_call(const ModuleCall& call) override;
+    void after_call(const ModuleCall& call) override;
 
     TextRasterizer* texts_;
     GaugeDriver driver_;
@@ -117,6 +120,7 @@ private:
     std::map<uint32_t, std::unique_ptr<Picture>> pictures_;
     std::vector<double> needle_shown_;
     std::vector<bool> needle_started_;
+    int watched_frame_ = -1;  // the frame whose calls run, for the watchdog's report
 
     FlightState* flight_ = nullptr;
     FrameSnapshot* snapshot_ = nullptr;

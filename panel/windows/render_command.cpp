@@ -2,6 +2,8 @@
 // writes its frames as PNG files, a video, or both.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "panel/core/display_mode.h"
+#include "panel/core/file_io.h"
 #include "panel/core/flight.h"
 #include "panel/core/output_files.h"
 #include "panel/core/progress.h"
@@ -22,6 +25,7 @@
 #include "panel/windows/module_host.h"
 #include "panel/windows/panel_loader.h"
 #include "panel/windows/video_pipe.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
@@ -33,8 +37,11 @@ const char kRenderHelp[] =
     "\n"
     "Runs the module one frame per flight row (with a time column, one per\n"
     "1/FPS second) and writes DIR/frame-NNNNN.png (NNNNN the frame number,\n"
-    "from 0 for the first row) and DIR/events.log, the events the module sent\n"
-    "and the clicks, a line each. Files appear only when the run succeeds.\n"
+    "from 0 for the first row, with as many digits as the last frame needs;\n"
+    "five from standard input unless --frames gives the last) and\n"
+    "DIR/events.log, the events the module sent and the clicks, a line each.\n"
+    "Files appear only when the run succeeds; a run holds DIR (DIR/.panel-lock)\n"
+    "while it lasts, and Ctrl-C stops it leaving nothing (exit code 130).\n"
     "\n"
     "  --flight FILE          flight file: CSV, a header of variable names\n"
     "                         (pitch, gps_distance, ...; panel vars lists them\n"
@@ -42,7 +49,11 @@ const char kRenderHelp[] =
     "                         comment lines, empty cells keep the value; one row\n"
     "                         a frame, or with a time column (seconds) rows at any\n"
     "                         times, resampled to --fps; - reads standard input\n"
-    "  --out DIR              folder for the frames (made if missing)\n"
+    "  --out DIR              folder for the frames (made if missing); a folder\n"
+    "                         holding frames or an events.log of another run is\n"
+    "                         refused\n"
+    "  --force                remove the frames and events.log of another run\n"
+    "                         from DIR first\n"
     "  --frames A-B           write only frames A to B (the module still runs from 0)\n"
     "  --every N              write every Nth frame of that range\n"
     "  --click FRAME:X,Y[:right]\n"
@@ -55,7 +66,10 @@ const char kRenderHelp[] =
     "  --scene                draw the outside view (sky and ground at the true\n"
     "                         horizon, 23 px per degree about (512, 196)) behind\n"
     "                         the gauge\n"
-    "  --threads N            drawing threads (default: all cores)\n"
+    "  --threads N            drawing threads, 1 to 64 (default: all cores)\n"
+    "  --timeout S            seconds a call into the module may take before the\n"
+    "                         run is stopped as hung (default 5; loading the\n"
+    "                         module 12 times as long; 0: no limit)\n"
     "  --video FILE.mp4       also stream the written frames, in order, to\n"
     "                         ffmpeg.exe (found on PATH), which makes FILE.mp4\n"
     "                         (H.264); --out is then optional (no PNGs without it)\n"
@@ -81,7 +95,8 @@ struct RenderArgs {
     std::string video;  // "" none, "-" standard output, else the video file
     int first = 0, last = -1, every = 1, threads = 0, fps = kDefaultVideoFps;
     int mode = -1;  // -1: the mode the gauge loads in
-    bool scene = false;
+    double timeout = kDefaultCallTimeout;
+    bool scene = false, force = false;
     std::vector<Click> clicks;
 };
 
@@ -95,6 +110,9 @@ int run_render(const RenderArgs& a) {
     // A file is read through first, so that a fault anywhere in it stops the
     // run before the module starts; standard input is read once, as it runs.
     std::string error;
+    for (const std::string* p : {&a.module, &a.out, &a.video})
+        if (!check_not_device(*p, &error)) return error_exit(error);
+    MemoryUse flight_memory("the flight " + a.flight);
     int frames = -1;  // unknown until standard input ends
     if (!is_standard_input(a.flight)) {
         bool timed = false;
@@ -102,10 +120,14 @@ int run_render(const RenderArgs& a) {
         const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
         if (!wrong.empty()) return error_exit(wrong);
     }
-    if (!a.out.empty() && !prepare_output_dir(a.out, &error)) return error_exit(error);
-    const std::string video_dir = video_to_file ? std::filesystem::path(a.video).parent_path().string() : "";
+    OutputFolder folder;
+    std::string note;
+    if (!a.out.empty() && !folder.claim(a.out, a.force, &error, &note)) return error_exit(error);
+    if (!note.empty()) std::fprintf(stderr, "panel: %s\n", note.c_str());
+    const std::string video_dir = video_to_file ? utf8_name(file_path(a.video).parent_path()) : "";
     if (!video_dir.empty() && !prepare_output_dir(video_dir, &error)) return error_exit(error);
 
+    start_watchdog(a.timeout);
     GdiTextRasterizer texts;
     ModuleHost host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
@@ -137,20 +159,26 @@ int run_render(const RenderArgs& a) {
     OutputBatch batch;
     std::mutex failure_mutex;
     std::string write_failure;
-    const std::filesystem::path out_dir(a.out);
+    const std::filesystem::path out_dir = file_path(a.out);
     const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
+    const int digits = frame_digits(last == INT_MAX ? 0 : last);
     int to_write = 0;  // 0 while unknown
     if (frames >= 0)
         for (int f = a.first; f <= last; f += a.every) ++to_write;
     Progress progress("rendering", to_write);
     int written = 0, last_written = -1, run = 0;
     {
-        const int threads = a.threads > 0 ? a.threads : std::max(1u, std::thread::hardware_concurrency());
+        const int threads = a.threads > 0 ? a.threads
+                                          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                                       RenderQueue::kMaxThreads);
+        MemoryUse frame_memory("drawing " + std::to_string(threads) + " frames of " + std::to_string(host.plan().width) +
+                               " x " + std::to_string(host.plan().height) + " pixels at once");
         RenderQueue queue(host.plan(), RenderOptions{a.scene}, threads,
                           [&](const FrameSnapshot& s, const Picture& picture) {
                               std::string why, video_why;
                               const bool png_ok =
-                                  a.out.empty() || batch.add_png((out_dir / frame_name(s.frame)).string(), picture, &why);
+                                  a.out.empty() ||
+                                  batch.add_png(utf8_name(out_dir / frame_name(s.frame, digits)), picture, &why);
                               // Always handed over: the video counts off every frame in order.
                               const bool video_ok =
                                   !video.active() || video.write((s.frame - a.first) / a.every, picture, &video_why);
@@ -182,8 +210,15 @@ int run_render(const RenderArgs& a) {
                 std::lock_guard<std::mutex> lock(failure_mutex);
                 if (!write_failure.empty()) break;
             }
+            const std::string drawing_failure = queue.failure();
+            if (!drawing_failure.empty()) {
+                std::lock_guard<std::mutex> lock(failure_mutex);
+                if (write_failure.empty()) write_failure = drawing_failure;
+                break;
+            }
         }
         queue.finish();
+        if (write_failure.empty()) write_failure = queue.failure();
     }
     progress.done();
     host.uninstall();
@@ -205,21 +240,24 @@ int run_render(const RenderArgs& a) {
 
     std::string log;
     for (const std::string& e : host.log()) log += e + "\n";
-    if (!a.out.empty() && !batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
+    if (!a.out.empty() && !batch.add_text(utf8_name(out_dir / "events.log"), log, &error)) return error_exit(error);
     if (const int code = report_module_faults(host)) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
         return code;
     }
     if (video.active() && !video.finish(&error)) return error_exit(error);
-    if (!batch.commit(&error)) return error_exit(error);
+    // All or nothing: a video that cannot take its name takes the frames with it.
+    if (!batch.place(&error)) return error_exit(error);
     if (!video.commit(&error)) return error_exit(error);
+    batch.keep();
+    folder.keep();
 
     // With the video on standard output, nothing else may go there.
     FILE* report = a.video == "-" ? stderr : stdout;
     if (!a.out.empty())
         std::fprintf(report, "wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written,
-                     written == 1 ? "" : "s", a.out.c_str(), frame_name(a.first).c_str(),
-                     frame_name(last_written).c_str(), host.events().size(),
+                     written == 1 ? "" : "s", a.out.c_str(), frame_name(a.first, digits).c_str(),
+                     frame_name(last_written, digits).c_str(), host.events().size(),
                      host.events().size() == 1 ? "" : "s");
     if (!a.video.empty())
         std::fprintf(report, "wrote %d frame%s at %d fps to %s\n", written, written == 1 ? "" : "s", a.fps,
@@ -255,12 +293,15 @@ int run_render(const RenderArgs& a) {
 int command_render(const std::vector<std::string>& args) {
     if (std::find(args.begin(), args.end(), "--panel") != args.end()) return render_panel(args);
     RenderArgs a;
+    std::vector<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& k = args[i];
         if (is_help(k)) {
             std::fputs(kRenderHelp, stdout);
             return 0;
         }
+        if (k != "--click" && k.rfind("--", 0) == 0 && repeated_option(&given, k))
+            return usage_error(k + " is given twice (it may be given once)", "render");
         auto value = [&](std::string* out) {
             if (i + 1 >= args.size()) return false;
             *out = args[++i];
@@ -272,16 +313,25 @@ int command_render(const std::vector<std::string>& args) {
         } else if (k == "--out") {
             if (!value(&a.out)) return usage_error("--out needs a folder", "render");
         } else if (k == "--every") {
-            if (!value(&v) || !parse_int(v, &a.every) || a.every < 1)
-                return usage_error("--every needs a whole number of 1 or more", "render");
+            if (!value(&v) || !parse_int_in(v, 1, INT32_MAX, &a.every))
+                return usage_error("--every needs a whole number from 1 to 2147483647", "render");
         } else if (k == "--threads") {
-            if (!value(&v) || !parse_int(v, &a.threads) || a.threads < 1)
-                return usage_error("--threads needs a whole number of 1 or more", "render");
+            if (!value(&v) || !parse_int_in(v, 1, RenderQueue::kMaxThreads, &a.threads))
+                return usage_error("--threads needs a whole number from 1 to " +
+                                       std::to_string(RenderQueue::kMaxThreads),
+                                   "render");
+        } else if (k == "--timeout") {
+            char* end = nullptr;
+            a.timeout = value(&v) ? std::strtod(v.c_str(), &end) : -1;
+            if (v.empty() || *end || !(a.timeout >= 0 && a.timeout <= 86400))
+                return usage_error("--timeout needs seconds from 0 (no limit) to 86400", "render");
+        } else if (k == "--force") {
+            a.force = true;
         } else if (k == "--frames") {
             const size_t dash = value(&v) ? v.find('-') : std::string::npos;
             if (dash == std::string::npos || !parse_int(v.substr(0, dash), &a.first) ||
                 !parse_int(v.substr(dash + 1), &a.last) || a.first < 0 || a.last < a.first)
-                return usage_error("--frames needs A-B with 0 <= A <= B", "render");
+                return usage_error("--frames needs A-B with 0 <= A <= B <= 2147483647", "render");
         } else if (k == "--click") {
             Click c;
             if (!value(&v) || !parse_click(v, &c))
@@ -291,7 +341,7 @@ int command_render(const std::vector<std::string>& args) {
             if (!value(&a.video) || a.video.empty() || (a.video[0] == '-' && a.video != "-"))
                 return usage_error("--video needs a file (FILE.mp4) or - for standard output", "render");
         } else if (k == "--fps") {
-            if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
+            if (!value(&v) || !parse_int_in(v, 1, 1000, &a.fps))
                 return usage_error("--fps needs a whole number from 1 to 1000", "render");
         } else if (k == "--mode") {
             if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)

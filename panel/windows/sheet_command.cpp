@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "panel/core/contact_sheet.h"
+#include "panel/core/file_io.h"
 #include "panel/core/output_files.h"
-#include "panel/core/png_encoder.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
+#include "panel/windows/gdi_text.h"
 
 namespace {
 
@@ -20,13 +20,14 @@ const char kSheetHelp[] =
     "\n"
     "Puts the frames side by side on one picture, N to a row (default: all in\n"
     "one row up to 5), scaled by S (default 0.5), each labelled with its label\n"
-    "or, without --labels, its file name.\n";
+    "or, without --labels, its file name. A frame and the sheet may be at most\n"
+    "16384 pixels a side and 256 MiB.\n";
 
 }  // namespace
 
 int command_sheet(const std::vector<std::string>& args) {
     std::string out;
-    std::vector<std::string> inputs, labels;
+    std::vector<std::string> inputs, labels, given;
     int columns = 0;
     double scale = 0.5;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -35,10 +36,12 @@ int command_sheet(const std::vector<std::string>& args) {
             std::fputs(kSheetHelp, stdout);
             return 0;
         }
+        if (k.rfind("--", 0) == 0 && repeated_option(&given, k))
+            return usage_error(k + " is given twice (it may be given once)", "sheet");
         const bool has_value = i + 1 < args.size();
         if (k == "--columns") {
-            if (!has_value || !parse_int(args[++i], &columns) || columns < 1)
-                return usage_error("--columns needs a whole number of 1 or more", "sheet");
+            if (!has_value || !parse_int_in(args[++i], 1, 10000, &columns))
+                return usage_error("--columns needs a whole number from 1 to 10000", "sheet");
         } else if (k == "--scale") {
             char* end = nullptr;
             scale = has_value ? std::strtod(args[++i].c_str(), &end) : 0;
@@ -62,19 +65,36 @@ int command_sheet(const std::vector<std::string>& args) {
         return usage_error("--labels gives " + std::to_string(labels.size()) + " labels for " +
                                std::to_string(inputs.size()) + " frames",
                            "sheet");
-    std::vector<Picture> pictures(inputs.size());
-    std::vector<SheetTile> tiles;
     std::string error;
+    if (!check_not_device(out, &error)) return error_exit(error);
+    // The layout first, from the sizes the files declare: a sheet beyond the
+    // limits is refused before any picture is decoded.
+    std::vector<PictureSize> sizes(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
-        if (!read_png(inputs[i], &pictures[i], &error)) return error_exit(error);
-        tiles.push_back(SheetTile{&pictures[i], labels.empty() ? std::filesystem::path(inputs[i]).stem().string()
-                                                               : labels[i]});
+        PictureSize size;
+        if (!check_not_device(inputs[i], &error) || !read_png_size(inputs[i], &size, &error)) return error_exit(error);
+        if (!scaled_size(size, scale, &sizes[i], &error)) return error_exit(inputs[i] + ": " + error);
     }
     if (columns == 0) columns = std::min<int>(static_cast<int>(inputs.size()), 5);
-    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
-    if (!parent.empty() && !prepare_output_dir(parent.string(), &error)) return error_exit(error);
-    if (!write_png(out, contact_sheet(tiles, columns, scale), &error)) return error_exit(error);
+    SheetLayout layout;
+    if (!lay_out_sheet(sizes, columns, &layout, &error)) return error_exit(out + ": " + error);
+    // Each frame is decoded and scaled at once: only the small ones are held.
+    std::vector<Picture> small(inputs.size());
+    std::vector<SheetTile> tiles;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        Picture picture;
+        {
+            MemoryUse memory("the picture " + inputs[i]);
+            if (!read_png(inputs[i], &picture, &error)) return error_exit(error);
+        }
+        MemoryUse memory("the sheet's tiles (" + std::to_string(i + 1) + " of " + std::to_string(inputs.size()) + ")");
+        small[i] = scaled(picture, scale);
+        tiles.push_back(SheetTile{&small[i], labels.empty() ? utf8_name(file_path(inputs[i]).stem()) : labels[i]});
+    }
+    const std::string parent = utf8_name(file_path(out).parent_path());
+    if (!parent.empty() && !prepare_output_dir(parent, &error)) return error_exit(error);
+    MemoryUse memory("the sheet of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) + " pixels");
+    if (!write_png(out, contact_sheet(tiles, layout, draw_wide_label), &error)) return error_exit(error);
     std::printf("wrote %s (%zu frames)\n", out.c_str(), inputs.size());
     return 0;
 }
-

@@ -18,6 +18,9 @@
 //   ENDLESS_MOUSE_LIST  routine 2 attaches a mouse list without an end entry
 //   REFUSES_LOAD        the library's entry reports failure
 //   CRASHES_MID_RUN     the text callback writes through a null pointer on its 30th call
+//   SPINS_IN_TEXT       the text callback never returns from its 5th call
+//   SPINS_IN_ROUTINE    standard routine 5 never returns in frame 3
+//   SPINS_ON_LOAD       the library's entry never returns
 #include <windows.h>
 
 #include "host/module.h"
@@ -50,6 +53,13 @@ GAUGE_EXPORT ModuleLinkage Linkage;
 
 namespace {
 
+// A loop the compiler keeps: a module hung at full speed.
+[[maybe_unused]] void spin_for_ever() {
+    volatile int forever = 1;
+    while (forever) {
+    }
+}
+
 #if defined(HOSTILE_NO_IMPORT_TABLE)
 // Routines that would call the host cannot reach it; they do nothing.
 template <int Slot>
@@ -64,6 +74,9 @@ void GAUGE_CALL routine() {
 }
 template <int Slot>
 void GAUGE_CALL routine_value(uint32_t value) {
+#if defined(HOSTILE_SPINS_IN_ROUTINE)
+    if (Slot == host_slot::ElementListService5 && value == 3) spin_for_ever();
+#endif
     host_service<ElementListServiceArgFn>(ImportTable, Slot)(first(), value);
 #if defined(HOSTILE_ENDLESS_MOUSE_LIST)
     if (Slot == host_slot::ElementListService2) {
@@ -82,6 +95,9 @@ double GAUGE_CALL label_text(Element* e) {
 #if defined(HOSTILE_CRASHES_MID_RUN)
     static int calls = 0;
     if (++calls == 30) *static_cast<volatile char*>(nullptr) = 'X';
+#elif defined(HOSTILE_SPINS_IN_TEXT)
+    static int calls = 0;
+    if (++calls == 5) spin_for_ever();
 #endif
     if (s->text_capacity >= 2) lstrcpyA(s->text, "OK");
     return 1.0;
@@ -201,6 +217,9 @@ void build() {
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) build();
+#if defined(HOSTILE_SPINS_ON_LOAD)
+    if (reason == DLL_PROCESS_ATTACH) spin_for_ever();
+#endif
 #if defined(HOSTILE_REFUSES_LOAD)
     return FALSE;
 #else

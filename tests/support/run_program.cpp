@@ -33,16 +33,18 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
         CreatePipe(&in_read, &in_write, &sa, 0);
         SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
     }
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = options.input ? in_read : GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out_write;
     si.hStdError = options.merge_stderr ? out_write : err_write;
     PROCESS_INFORMATION pi{};
-    std::vector<char> line(command_line.begin(), command_line.end());
-    line.push_back('\0');
-    const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    // UTF-8 to UTF-16: any name reaches the program as it is.
+    const int n = MultiByteToWideChar(CP_UTF8, 0, command_line.c_str(), -1, nullptr, 0);
+    std::vector<wchar_t> line(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, command_line.c_str(), -1, line.data(), n);
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     // Only the child keeps the write ends, so the reads end when it does.
     CloseHandle(out_write);
     if (err_write) CloseHandle(err_write);

@@ -24,5 +24,5 @@ struct ProgramRun {
     bool finished = false;
 };
 
-// Runs the whole command line, e.g. "\"C:/x/panel.exe\" render ...".
+// Runs the whole command line (UTF-8), e.g. "\"C:/x/panel.exe\" render ...".
 ProgramRun run_program(const std::string& command_line, const ProgramOptions& options = {});

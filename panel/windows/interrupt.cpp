@@ -1,0 +1,36 @@
+// interrupt.cpp - the console control handler.
+#include "panel/windows/interrupt.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "panel/core/output_files.h"
+#include "panel/windows/video_pipe.h"
+
+namespace {
+
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            break;
+        default:
+            return FALSE;
+    }
+    // Runs on a thread of its own while the run goes on: the clean-up keeps
+    // any new file from being started, then the process ends.
+    std::fputs("\npanel: interrupted\n", stderr);
+    std::fflush(stderr);
+    VideoPipe::abandon_running();
+    remove_unfinished_outputs();
+    std::_Exit(kExitInterrupted);
+}
+
+}  // namespace
+
+void install_interrupt_handler() { SetConsoleCtrlHandler(on_console_event, TRUE); }

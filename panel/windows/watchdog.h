@@ -1,0 +1,36 @@
+// watchdog.h - the module's calls run under a watchdog.
+//
+// Each call into the module (its entry routine while loading, module_init,
+// a standard routine, the gauge callback, an element's callback, a mouse
+// handler) is marked for its duration: ModuleHost marks the driver's calls
+// (DriverHost::before_call and after_call), WatchedCall the others. A
+// thread checks ten times a second; a call that has not returned after the
+// time limit (--timeout, default 5 seconds) ends the run: the call is named
+// on stderr, unfinished output files are removed, and the exit code is 3
+// (the module misbehaved).
+//
+//   start_watchdog(5.0);
+//   watch_begin("standard routine", 5, -1, frame, nullptr);  r.routine5(frame);  watch_end();
+//   { WatchedCall call("entry routine (DllMain, while loading)"); LoadLibraryW(...); }
+#pragma once
+
+constexpr double kDefaultCallTimeout = 5.0;
+
+// Starts the watching thread (once); `seconds` <= 0 turns the watchdog off.
+void start_watchdog(double seconds);
+
+// A call begins: `what` names it (a literal: the watching thread reads it
+// later), `number` the routine, slot or callback (-1: none), `element` and
+// its `kind` the element (-1 and null: none), `frame` the frame (-1: none).
+void watch_begin(const char* what, int number, int element, int frame, const char* kind);
+// The call returned.
+void watch_end();
+
+// watch_begin and watch_end for a scope.
+class WatchedCall {
+public:
+    explicit WatchedCall(const char* what) { watch_begin(what, -1, -1, -1, nullptr); }
+    ~WatchedCall() { watch_end(); }
+    WatchedCall(const WatchedCall&) = delete;
+    WatchedCall& operator=(const WatchedCall&) = delete;
+};
