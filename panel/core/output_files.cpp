@@ -131,6 +131,14 @@ bool OutputBatch::add_text(const std::string& path, const std::string& text, std
 }
 
 bool OutputBatch::commit(std::string* error) {
+    if (!place_all(true, error)) return false;
+    keep();
+    return true;
+}
+
+bool OutputBatch::place(std::string* error) { return place_all(false, error); }
+
+bool OutputBatch::place_all(bool replace, std::string* error) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         size_t done = 0;
@@ -138,7 +146,7 @@ bool OutputBatch::commit(std::string* error) {
             const auto& [temp, path] = pending_[done];
             // Renamed and recorded at once: a fatal stop finds every placed file.
             std::lock_guard<std::timed_mutex> registry(unfinished_mutex);
-            if (!rename_file(temp, path, false)) {
+            if (!rename_file(temp, path, replace)) {
                 *error = "cannot write " + path + ": " +
                          (name_taken(path) ? "something of that name is in the way" : "rename failed") +
                          "; no file of the run is kept";

@@ -30,9 +30,11 @@ std::string temp_name(const std::string& path);
 bool write_png(const std::string& path, const Picture& picture, std::string* error);
 
 // Files that appear together: each is written under its temporary name, and
-// all are renamed by commit(), which replaces nothing. Until keep(), the
-// placed files are still the batch's: abort() (and the destructor) removes
-// them with every temporary file.
+// all are renamed together, or none: a failure half-way removes what was
+// already placed. commit() renames them over files of the same names (the
+// files the user named) and is done; place() replaces nothing (a render's
+// folder) and the placed files are still the batch's until keep(): abort()
+// (and the destructor) removes them with every temporary file.
 class OutputBatch {
 public:
     OutputBatch() = default;
@@ -42,14 +44,16 @@ public:
 
     bool add_png(const std::string& path, const Picture& picture, std::string* error);
     bool add_text(const std::string& path, const std::string& text, std::string* error);
-    // All or nothing: on a failure every file of the batch is removed.
     bool commit(std::string* error);
+    bool place(std::string* error);
     // The placed files stay when the batch ends.
     void keep();
     void abort();
 
 private:
     std::vector<std::pair<std::string, std::string>> pending_;  // temporary name, final name
+    bool place_all(bool replace, std::string* error);
+
     std::vector<std::string> placed_;
     std::mutex mutex_;
 };

@@ -103,6 +103,8 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fflush(stderr);
     VideoPipe::abandon_running();
     remove_unfinished_outputs();
+    // Not ExitProcess, which may wait for a lock the crashed thread holds.
+    TerminateProcess(GetCurrentProcess(), kExitModuleFault);
     std::_Exit(kExitModuleFault);
 }
 

@@ -24,10 +24,15 @@ BOOL WINAPI on_console_event(DWORD event) {
     }
     // Runs on a thread of its own while the run goes on: the clean-up keeps
     // any new file from being started, then the process ends.
-    std::fputs("\npanel: interrupted\n", stderr);
-    std::fflush(stderr);
+    // Straight to the handle: a thread stopped in stdio may hold its lock.
+    static const char kSaid[] = "\npanel: interrupted\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kSaid, sizeof kSaid - 1, &written, nullptr);
     VideoPipe::abandon_running();
     remove_unfinished_outputs();
+    // Not ExitProcess: a thread stopped in the middle of the run may hold a
+    // lock that ending the process the usual way waits for.
+    TerminateProcess(GetCurrentProcess(), kExitInterrupted);
     std::_Exit(kExitInterrupted);
 }
 

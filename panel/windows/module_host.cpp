@@ -148,7 +148,7 @@ bool ModuleHost::load(const std::string& path, const std::string& gauge_name, st
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE h = nullptr;
     {
-        WatchedCall call("entry routine (DllMain, while loading)");
+        WatchedCall call("entry routine (DllMain, while loading)", kLoadLimitFactor);
         h = LoadLibraryW(file_path(path).c_str());
     }
     if (!h) {

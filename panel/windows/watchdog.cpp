@@ -18,7 +18,7 @@ constexpr int kExitModuleFault = 3;
 
 std::atomic<ULONGLONG> g_started{0};  // GetTickCount64 when the call began, 0 when none runs
 std::atomic<const char*> g_what{nullptr}, g_kind{nullptr};
-std::atomic<int> g_number{-1}, g_element{-1}, g_frame{-1};
+std::atomic<int> g_number{-1}, g_element{-1}, g_frame{-1}, g_factor{1};
 std::atomic<ULONGLONG> g_limit_ms{0};
 
 std::string described() {
@@ -50,7 +50,7 @@ std::string described() {
 void watch() {
     while (true) {
         Sleep(100);
-        const ULONGLONG started = g_started.load(), limit = g_limit_ms.load();
+        const ULONGLONG started = g_started.load(), limit = g_limit_ms.load() * g_factor.load();
         if (started != 0 && limit != 0 && GetTickCount64() - started > limit) expire(limit);
     }
 }
@@ -65,7 +65,8 @@ void start_watchdog(double seconds) {
     std::thread(watch).detach();
 }
 
-void watch_begin(const char* what, int number, int element, int frame, const char* kind) {
+void watch_begin(const char* what, int number, int element, int frame, const char* kind, int factor) {
+    g_factor = factor;
     g_what = what;
     g_number = number;
     g_element = element;

@@ -5,7 +5,9 @@
 // handler) is marked for its duration: ModuleHost marks the driver's calls
 // (DriverHost::before_call and after_call), WatchedCall the others. A
 // thread checks ten times a second; a call that has not returned after the
-// time limit (--timeout, default 5 seconds) ends the run: the call is named
+// time limit (--timeout, default 5 seconds; loading the library, which
+// under Wine can take seconds on a busy machine before the module's code
+// runs, gets kLoadLimitFactor times as long) ends the run: the call is named
 // on stderr, unfinished output files are removed, and the exit code is 3
 // (the module misbehaved).
 //
@@ -15,6 +17,7 @@
 #pragma once
 
 constexpr double kDefaultCallTimeout = 5.0;
+constexpr int kLoadLimitFactor = 12;
 
 // Starts the watching thread (once); `seconds` <= 0 turns the watchdog off.
 void start_watchdog(double seconds);
@@ -22,14 +25,15 @@ void start_watchdog(double seconds);
 // A call begins: `what` names it (a literal: the watching thread reads it
 // later), `number` the routine, slot or callback (-1: none), `element` and
 // its `kind` the element (-1 and null: none), `frame` the frame (-1: none).
-void watch_begin(const char* what, int number, int element, int frame, const char* kind);
+// The limit is `factor` times the call limit.
+void watch_begin(const char* what, int number, int element, int frame, const char* kind, int factor = 1);
 // The call returned.
 void watch_end();
 
 // watch_begin and watch_end for a scope.
 class WatchedCall {
 public:
-    explicit WatchedCall(const char* what) { watch_begin(what, -1, -1, -1, nullptr); }
+    explicit WatchedCall(const char* what, int factor = 1) { watch_begin(what, -1, -1, -1, nullptr, factor); }
     ~WatchedCall() { watch_end(); }
     WatchedCall(const WatchedCall&) = delete;
     WatchedCall& operator=(const WatchedCall&) = delete;

@@ -253,8 +253,8 @@ TEST_F(RunFaults, ModuleCallsThatNeverReturn) {
          "panel: fault: frame 4: element 2 (String): its value callback 0 did not return within 1.0 seconds"},
         {"standard routine 5", render(hostile("spins_in_routine"), "long.csv") + " --timeout 1.5", kExitModuleFault,
          "panel: fault: frame 3: standard routine 5 did not return within 1.5 seconds"},
-        {"entry routine", render(hostile("spins_on_load"), "long.csv") + " --timeout 1", kExitModuleFault,
-         "panel: fault: entry routine (DllMain, while loading) did not return within 1.0 seconds"},
+        {"entry routine", render(hostile("spins_on_load"), "long.csv") + " --timeout 0.5", kExitModuleFault,
+         "panel: fault: entry routine (DllMain, while loading) did not return within 6.0 seconds"},
         {"the default limit", render(hostile("spins_in_text"), "long.csv"), kExitModuleFault,
          "its value callback 0 did not return within 5.0 seconds"},
     };

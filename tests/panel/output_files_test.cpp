@@ -54,7 +54,7 @@ TEST_F(OutputFiles, ACommitThatFailsKeepsNothing) {
             ASSERT_TRUE(batch.add_png(path("frame-0000" + std::to_string(f) + ".png"), Picture(4, 3, 0x123456), &error))
                 << error;
         ASSERT_TRUE(batch.add_text(path("events.log"), "frame 1: event\n", &error)) << error;
-        EXPECT_FALSE(batch.commit(&error));
+        EXPECT_FALSE(batch.place(&error));
         EXPECT_NE(error.find("frame-00002.png: something of that name is in the way; no file of the run is kept"),
                   std::string::npos)
             << error;
@@ -68,17 +68,24 @@ TEST_F(OutputFiles, PlacedFilesStayOnlyWhenKept) {
     {
         OutputBatch batch;
         ASSERT_TRUE(batch.add_text(path("events.log"), "x", &error));
-        ASSERT_TRUE(batch.commit(&error)) << error;
+        ASSERT_TRUE(batch.place(&error)) << error;
         EXPECT_EQ(names(), std::set<std::string>{"events.log"});
     }
     EXPECT_TRUE(names().empty()) << "a batch that ends unkept (a later step failed) takes its files with it";
     {
         OutputBatch batch;
         ASSERT_TRUE(batch.add_text(path("events.log"), "x", &error));
-        ASSERT_TRUE(batch.commit(&error)) << error;
+        ASSERT_TRUE(batch.place(&error)) << error;
         batch.keep();
     }
     EXPECT_EQ(names(), std::set<std::string>{"events.log"});
+    {
+        // commit() is done at once, and takes the place of a file of the name.
+        OutputBatch batch;
+        ASSERT_TRUE(batch.add_text(path("events.log"), "new", &error));
+        ASSERT_TRUE(batch.commit(&error)) << error;
+    }
+    EXPECT_EQ(read("events.log"), "new");
 }
 
 TEST_F(OutputFiles, ATakenTemporaryNameIsNeitherWrittenNorRemoved) {
