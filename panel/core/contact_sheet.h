@@ -17,11 +17,6 @@
 
 #include "panel/core/picture.h"
 
-struct PictureSize {
-    int width = 0;
-    int height = 0;
-};
-
 struct SheetLayout {
     int columns = 0, rows = 0;
     int tile_width = 0, tile_height = 0;  // the largest tile

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "panel/core/picture.h"
+
 struct GaugeLine {
     int number = 0;        // NN of gaugeNN
     int line = 0;          // in the file, from 1
@@ -79,10 +81,6 @@ std::vector<std::string> gauge_folders(const std::string& panel_path, const std:
 // *error "FILE:LINE: module 'x' not found: no x.gau in A, B".
 bool find_module_file(const std::string& module, const std::vector<std::string>& folders, const std::string& where,
                       std::string* path, std::string* error);
-
-struct PictureSize {
-    int width = 0, height = 0;
-};
 
 struct ScreenSize {
     int width = 1024, height = 768;

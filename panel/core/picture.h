@@ -25,6 +25,11 @@ struct PictureTooLarge : std::length_error {
     using std::length_error::length_error;
 };
 
+// A picture's width and height, where the pixels are not needed.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
 struct Picture {
     int width = 0;
     int height = 0;
