@@ -1,4 +1,10 @@
 // watchdog.cpp - a thread that ends the run when a module call does not return.
+//
+// A call counts against its limit by the processor time its thread spends
+// in it, measured ten times a second: a module that spins uses it up, while
+// a thread that merely waits for the processor on a busy machine does not.
+// A call that is blocked, using no time at all, ends the run once its wall
+// time passes kBlockedLimitFactor times the limit.
 #include "panel/windows/watchdog.h"
 
 #include <windows.h>
@@ -15,11 +21,14 @@
 namespace {
 
 constexpr int kExitModuleFault = 3;
+constexpr int kBlockedLimitFactor = 12;
 
+std::atomic<unsigned> g_sequence{0};  // counts the calls begun
 std::atomic<ULONGLONG> g_started{0};  // GetTickCount64 when the call began, 0 when none runs
 std::atomic<const char*> g_what{nullptr}, g_kind{nullptr};
 std::atomic<int> g_number{-1}, g_element{-1}, g_frame{-1}, g_factor{1};
 std::atomic<ULONGLONG> g_limit_ms{0};
+std::atomic<HANDLE> g_thread{nullptr};  // the thread that calls the module
 
 std::string described() {
     std::string text;
@@ -36,9 +45,9 @@ std::string described() {
     return text;
 }
 
-[[noreturn]] void expire(ULONGLONG limit_ms) {
-    std::fprintf(stderr, "panel: fault: %s did not return within %.1f seconds (--timeout); no frames written\n",
-                 described().c_str(), limit_ms / 1000.0);
+[[noreturn]] void expire(ULONGLONG limit_ms, bool blocked) {
+    std::fprintf(stderr, "panel: fault: %s did not return within %.1f seconds%s (--timeout); no frames written\n",
+                 described().c_str(), limit_ms / 1000.0, blocked ? " (blocked)" : "");
     std::fflush(stderr);
     VideoPipe::abandon_running();
     remove_unfinished_outputs();
@@ -47,11 +56,34 @@ std::string described() {
     std::_Exit(kExitModuleFault);
 }
 
+// The processor time (user and kernel) the thread has used, in milliseconds.
+ULONGLONG cpu_ms(HANDLE thread) {
+    FILETIME created, ended, kernel, user;
+    if (!thread || !GetThreadTimes(thread, &created, &ended, &kernel, &user)) return 0;
+    auto ms = [](const FILETIME& t) { return (ULONGLONG{t.dwHighDateTime} << 32 | t.dwLowDateTime) / 10000; };
+    return ms(kernel) + ms(user);
+}
+
 void watch() {
+    unsigned seen = 0;
+    ULONGLONG spent = 0, last_cpu = 0;
     while (true) {
         Sleep(100);
         const ULONGLONG started = g_started.load(), limit = g_limit_ms.load() * g_factor.load();
-        if (started != 0 && limit != 0 && GetTickCount64() - started > limit) expire(limit);
+        const unsigned sequence = g_sequence.load();
+        const ULONGLONG cpu = cpu_ms(g_thread.load());
+        if (started == 0 || limit == 0 || sequence != seen) {
+            // Another call (or none): its time starts now.
+            seen = sequence;
+            spent = 0;
+        } else {
+            spent += cpu - last_cpu;
+        }
+        last_cpu = cpu;
+        if (started != 0 && limit != 0 && sequence == seen) {
+            if (spent > limit) expire(limit, false);
+            if (GetTickCount64() - started > limit * kBlockedLimitFactor) expire(limit * kBlockedLimitFactor, true);
+        }
     }
 }
 
@@ -62,6 +94,10 @@ void start_watchdog(double seconds) {
     static bool started = false;
     if (started || seconds <= 0) return;
     started = true;
+    HANDLE self = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self, THREAD_QUERY_INFORMATION,
+                    FALSE, 0);
+    g_thread = self;
     std::thread(watch).detach();
 }
 
@@ -73,6 +109,7 @@ void watch_begin(const char* what, int number, int element, int frame, const cha
     g_frame = frame;
     g_kind = kind;
     g_started = GetTickCount64() | 1;  // never 0 while a call runs
+    g_sequence.fetch_add(1);
 }
 
 void watch_end() { g_started = 0; }

@@ -4,12 +4,13 @@
 // a standard routine, the gauge callback, an element's callback, a mouse
 // handler) is marked for its duration: ModuleHost marks the driver's calls
 // (DriverHost::before_call and after_call), WatchedCall the others. A
-// thread checks ten times a second; a call that has not returned after the
-// time limit (--timeout, default 5 seconds; loading the library, which
-// under Wine can take seconds on a busy machine before the module's code
-// runs, gets kLoadLimitFactor times as long) ends the run: the call is named
-// on stderr, unfinished output files are removed, and the exit code is 3
-// (the module misbehaved).
+// thread checks ten times a second; a call that has used more processor
+// time than the limit (--timeout, default 5 seconds; loading the library,
+// which under Wine can take a while before the module's code runs, gets
+// kLoadLimitFactor times as long), or that has been blocked for twelve times
+// the limit, ends the run: the call is named on stderr, unfinished output
+// files are removed, and the exit code is 3 (the module misbehaved). The
+// watchdog runs on the thread that calls start_watchdog: the module's.
 //
 //   start_watchdog(5.0);
 //   watch_begin("standard routine", 5, -1, frame, nullptr);  r.routine5(frame);  watch_end();
