@@ -306,11 +306,14 @@ TEST_F(FlightCommand, RenderNotesNanCellsAndNamesWhatTheFlightLacks) {
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("gps_aux"), std::string::npos) << r.output;
-    // The sample GPS leg gives everything the dial uses: no note.
-    const PanelRun sample = run_panel(render(TOVIK_GAU, std::string(SOURCE_DIR) + "/flights/gps-leg.csv", "--frames 0-0"));
+    EXPECT_EQ(frames_written(), 3);
+    // The sample GPS leg gives everything the dial uses: no note. (--force:
+    // the folder holds the frames of the run before.)
+    const PanelRun sample =
+        run_panel(render(TOVIK_GAU, std::string(SOURCE_DIR) + "/flights/gps-leg.csv", "--frames 0-0 --force"));
     EXPECT_EQ(sample.code, 0) << sample.output;
     EXPECT_EQ(sample.output.find("does not give"), std::string::npos) << sample.output;
-    EXPECT_EQ(frames_written(), 3);
+    EXPECT_EQ(frames_written(), 1);
 }
 
 TEST_F(FlightCommand, RenderSuggestsNamesForAMisspeltOne) {
