@@ -38,9 +38,9 @@ std::string main_help() {
     std::string text =
         "usage: panel COMMAND [ARGS]\n"
         "\n"
-        "A substitute host for gauge modules of the Flight Simulator 2000 panel system:\n"
-        "loads a .gau as the simulator does, flies it through a flight file and\n"
-        "renders what it shows.\n"
+        "A substitute host for a flight simulator's gauge modules: loads a .gau as\n"
+        "the simulator does, flies it through a flight file and renders what it\n"
+        "shows.\n"
         "\n";
     for (const Command& c : kCommands) {
         char line[256];
