@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +29,17 @@ PlotPresentation plot_presentation(const std::string& name, const char* file_uni
     for (const PlotPresentation& p : kPresentations)
         if (name == p.name) return p;
     return PlotPresentation{nullptr, 1.0, file_unit};
+}
+
+double minimum_span(const std::string& unit) {
+    static const struct {
+        const char* unit_start;
+        double span;
+    } kSpans[] = {{"degrees", 5}, {"knots", 10}, {"kt", 10}, {"feet", 100}, {"ft/min", 200}, {"ft", 100},
+                  {"NM", 0.5},    {"nautical", 0.5}, {"Mach", 0.05}, {"metres", 30}};
+    for (const auto& s : kSpans)
+        if (unit.compare(0, std::strlen(s.unit_start), s.unit_start) == 0) return s.span;
+    return 1.0;
 }
 
 Scale nice_scale(double low, double high, int wanted) {

@@ -19,6 +19,11 @@ struct PlotPresentation {
 // The presentation of a variable by its flight-file name.
 PlotPresentation plot_presentation(const std::string& name, const char* file_unit);
 
+// The smallest span of a panel's scale in a unit, so that a nearly steady
+// value (pitch within 0.02 degrees) is not stretched into seeming motion:
+// 5 degrees, 10 kt, 100 ft, 200 ft/min, 0.5 NM, 0.05 Mach; 1 for others.
+double minimum_span(const std::string& unit);
+
 // Round tick values from `low` to `high` (about `wanted` of them, steps of
 // 1, 2 or 5 times a power of ten) and the range they span, which holds
 // [low, high]. A flat series gets a range around its value.

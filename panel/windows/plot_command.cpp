@@ -42,13 +42,14 @@ const char kPlotHelp[] =
 
 const char* const kDefaultVars[] = {"airspeed", "altitude", "vertical_speed", "pitch", "bank", "heading"};
 
-constexpr int kPanelHeight = 170, kTop = 78, kBottom = 44, kLeft = 96, kRight = 28, kGap = 24;
+constexpr int kPanelHeight = 170, kTop = 96, kBottom = 44, kLeft = 96, kRight = 28, kGap = 28;
 
 struct Series {
     std::string name;
     std::string title;  // "airspeed (kt)"
     bool wraps = false;  // a direction: the line breaks where it crosses 0/360
     double factor = 1;   // from the flight file's unit to the one shown
+    std::string unit;    // the unit shown
     std::vector<float> values;
 };
 
@@ -175,6 +176,13 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         for (float v : s.values)
             if (std::isfinite(v)) lo = std::min<double>(lo, v), hi = std::max<double>(hi, v);
         if (!std::isfinite(lo)) lo = hi = 0;
+        // A nearly steady value keeps a span a pilot reads as steady.
+        const double span = minimum_span(s.unit);
+        if (hi - lo < span) {
+            const double middle = (hi + lo) / 2;
+            lo = middle - span / 2;
+            hi = middle + span / 2;
+        }
         const Scale y = nice_scale(lo, hi, 4);
         for (double t : y.ticks) {
             const float py = static_cast<float>(bottom - kPanelHeight * (t - y.low) / (y.high - y.low));
@@ -190,12 +198,8 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         g.SetClip(Gdiplus::RectF(x0, top, x1 - x0, bottom - top));
         draw_series(g, pen, s, y, x0, x1, top + 1, bottom - 1);
         g.ResetClip();
-        // The panel's name on a white patch, so that no line runs through it.
-        Gdiplus::RectF box;
-        g.MeasureString(wide(s.title).c_str(), -1, &label_font, Gdiplus::PointF(x0 + 8, top + 6), &box);
-        Gdiplus::SolidBrush paper(Gdiplus::Color(220, 255, 255, 255));
-        g.FillRectangle(&paper, box);
-        g.DrawString(wide(s.title).c_str(), -1, &label_font, Gdiplus::PointF(x0 + 8, top + 6), &ink);
+        // The panel's name just above it, clear of its line.
+        g.DrawString(wide(s.title).c_str(), -1, &label_font, Gdiplus::PointF(x0, top - 19), &ink);
     }
     const float plots_bottom = static_cast<float>(kTop + series.size() * (kPanelHeight + kGap) - kGap);
     for (double t : time.ticks)
@@ -217,7 +221,7 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         const int row = left > last_label_end[0] ? 0 : (left > last_label_end[1] ? 1 : -1);
         if (row < 0) continue;
         last_label_end[row] = std::max(left, x) + box.Width + 6;
-        g.DrawString(wide(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(left, kTop - 36.0f + row * 16),
+        g.DrawString(wide(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(left, kTop - 58.0f + row * 16),
                      &event_ink);
     }
 
@@ -311,6 +315,7 @@ int command_plot(const std::vector<std::string>& args) {
         s.title = label + (p.unit && *p.unit ? std::string(" (") + p.unit + ")" : "");
         s.wraps = v && (v->between == Between::Degrees || v->between == Between::Radians);
         s.factor = p.factor;
+        s.unit = p.unit ? p.unit : "";
         series.push_back(std::move(s));
         tokens.push_back(token);
     }

@@ -73,13 +73,13 @@ TEST_F(Plot, TheRendersClicksAreLoggedAndMarked) {
     std::string error;
     ASSERT_TRUE(read_png(path("plot.png"), &picture, &error)) << error;
     EXPECT_EQ(picture.width, 1600);
-    EXPECT_EQ(picture.height, 78 + 6 * (170 + 24) + 44);
+    EXPECT_EQ(picture.height, 96 + 6 * (170 + 28) + 44);
     // The mark of frame 3 crosses the panels at its time, 3/18 s of 59/18 s
     // along the axis from x 96 to 1572; frame 30 of no event has none.
     auto marked = [&](double frame) {
         const int x = static_cast<int>(96 + 1476 * frame / 59.0 + 0.5);
         int hits = 0;
-        for (int y = 80; y < picture.height - 50; ++y)
+        for (int y = 100; y < picture.height - 50; ++y)
             for (int dx = -1; dx <= 1; ++dx) hits += orange(picture.at(x + dx, y));
         return hits;
     };

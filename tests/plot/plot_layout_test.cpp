@@ -33,6 +33,14 @@ TEST(NiceScale, RoundTicksThatHoldTheRange) {
     }
 }
 
+TEST(MinimumSpan, SteadyValuesLookSteady) {
+    EXPECT_EQ(minimum_span("degrees, nose up +"), 5);
+    EXPECT_EQ(minimum_span("knots"), 10);
+    EXPECT_EQ(minimum_span("ft/min"), 200);
+    EXPECT_EQ(minimum_span("feet"), 100);
+    EXPECT_EQ(minimum_span("flag"), 1);
+}
+
 TEST(TickLabels, DigitsFollowTheStep) {
     EXPECT_EQ(tick_label(1500, 500), "1500");
     EXPECT_EQ(tick_label(0.04, 0.02), "0.04");
