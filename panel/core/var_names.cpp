@@ -41,7 +41,7 @@ const NamedVar kNamedVars[] = {
      "0 to 700",
      "HUD ground_speed_readout (shown in knots), the flight path vector and guidance cues", kLinear},
     {"vertical_speed", 0x22C, "feet per second",
-     "rate of climb, positive UP, in FEET PER SECOND: feet per minute / 60 (500 ft/min is 8.33)", "-50 to 50",
+     "rate of climb, positive UP, in FEET PER SECOND: feet per minute / 60 (500 ft/min is 8.334; the readout drops what is below 10 ft/min, so 8.33 reads 490)", "-50 to 50",
      "HUD vertical_speed_readout (shown in feet per minute), the flight path vector and guidance cues", kLinear},
     {"altitude", 0x4A, "feet", "altitude above sea level", "0 to 45000",
      "HUD altitude_tape, altitude_drum_ten_thousands, altitude_drum_thousands, altitude_drum_hundreds, "
