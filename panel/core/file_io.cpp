@@ -166,6 +166,11 @@ bool remove_unheld_lock(const std::string& path) { return remove_file(path); }
 
 bool name_taken(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+bool is_link(const std::string& path) {
+    const DWORD a = GetFileAttributesW(wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 unsigned long process_number() { return GetCurrentProcessId(); }
 #else
 bool NewFile::create(const std::string& path, bool* exists) {
@@ -225,6 +230,11 @@ bool remove_unheld_lock(const std::string& path) {
 bool name_taken(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 unsigned long process_number() { return static_cast<unsigned long>(::getpid()); }

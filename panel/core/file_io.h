@@ -65,6 +65,10 @@ void close_native(intptr_t handle);
 bool remove_unheld_lock(const std::string& path);
 // Removes a folder if it is empty; false otherwise.
 bool remove_empty_folder(const std::string& path);
+// Whether the name is a symbolic link (or on Windows any reparse point).
+// Removing a link another program planted must not reach what it points to;
+// Wine shows a Unix link as the file itself, so there only Windows links show.
+bool is_link(const std::string& path);
 // Whether anything (a dangling link too) has the name.
 bool name_taken(const std::string& path);
 // This process's number, for names unique to a run.

@@ -358,6 +358,15 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
         return false;
     }
     for (const auto* list : {&frames, &temps})
+        for (const std::string& name : *list) {
+            const std::string path = utf8_name(file_path(dir) / file_path(name));
+            if (is_link(path)) {
+                *error = path + " is a link, which --force does not follow; remove it yourself";
+                release();
+                return false;
+            }
+        }
+    for (const auto* list : {&frames, &temps})
         for (const std::string& name : *list)
             if (!remove_file(utf8_name(file_path(dir) / file_path(name)))) {
                 *error = "cannot remove " + utf8_name(file_path(dir) / file_path(name)) + " (--force)";

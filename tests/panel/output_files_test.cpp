@@ -154,6 +154,19 @@ TEST_F(OutputFiles, AFolderOfAnotherRun) {
     EXPECT_FALSE(fs::exists(dir_ / "new")) << "a failed run removes the folders it made";
 }
 
+#if !defined(_WIN32)
+TEST_F(OutputFiles, ForceRemovesNoLinkNorWhatItPointsTo) {
+    write("victim.png", "precious");
+    fs::create_symlink(path("victim.png"), dir_ / "frame-00001.png");
+    std::string error;
+    OutputFolder folder;
+    EXPECT_FALSE(folder.claim(dir_.string(), true, &error));
+    EXPECT_NE(error.find("frame-00001.png is a link, which --force does not follow"), std::string::npos) << error;
+    EXPECT_EQ(read("victim.png"), "precious");
+    EXPECT_EQ(names(), (std::set<std::string>{"victim.png", "frame-00001.png"}));
+}
+#endif
+
 TEST(DeviceNames, AreRefusedInAnyPartOfAPath) {
     struct Case {
         const char* path;
