@@ -67,7 +67,9 @@ std::string video_temp_name(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.rfind('.');
     const bool has_ending = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return has_ending ? path.substr(0, dot) + ".part" + path.substr(dot) : path + ".part";
+    // Unique to the run, and ending as the video does, so that ffmpeg knows the container.
+    const std::string mark = ".panel-" + std::to_string(GetCurrentProcessId()) + ".part";
+    return has_ending ? path.substr(0, dot) + mark + path.substr(dot) : path + mark;
 }
 
 void VideoPipe::start_stdout(const VideoFormat& format) {

@@ -7,7 +7,8 @@
 // B, G, R, 0 per pixel - ffmpeg's "bgr0".
 //
 // The video file is written under a temporary name beside its final name
-// (NAME.part.EXT, so ffmpeg still knows the container by the ending) and
+// (NAME.panel-PID.part.EXT: unique to the run, and ffmpeg still knows the
+// container by the ending) and
 // renamed by commit(); a failed or abandoned run removes it.
 #pragma once
 

@@ -148,7 +148,11 @@ TEST_F(PanelVideo, StreamsTheWrittenFramesIntoFfmpegFoundOnPath) {
         EXPECT_EQ(after(got.args, "-vf"), c.pad) << c.what;
         EXPECT_EQ(after(got.args, "-c:v"), "libx264") << c.what;
         ASSERT_FALSE(got.args.empty()) << c.what;
-        EXPECT_EQ(got.args.back(), (dir_ / "clip.part.mp4").string()) << c.what << ": ffmpeg writes the temporary name";
+        // ffmpeg writes the temporary name, unique to the run: clip.panel-PID.part.mp4.
+        const std::string temp = fs::path(got.args.back()).filename().string();
+        EXPECT_EQ(temp.rfind("clip.panel-", 0), 0u) << c.what << ": " << got.args.back();
+        EXPECT_NE(temp.find(".part.mp4"), std::string::npos) << c.what << ": " << got.args.back();
+        EXPECT_EQ(fs::path(got.args.back()).parent_path(), dir_) << c.what;
         EXPECT_EQ(outputs(), (std::vector<std::string>(c.pngs ? std::vector<std::string>{"clip.mp4", "out"}
                                                               : std::vector<std::string>{"clip.mp4"})))
             << c.what;
