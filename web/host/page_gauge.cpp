@@ -1,0 +1,325 @@
+// page_gauge.cpp - the page's service tables, pictures from PNG files, the
+// drawing plan and one frame's snapshot.
+#include "web/host/page_gauge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "panel/core/compositor.h"
+#include "panel/core/dib.h"
+#include "panel/core/picture_index.h"
+#include "panel/core/placement.h"
+#include "panel/core/var_names.h"
+#include "web/host/picture_pack.h"
+
+namespace {
+
+constexpr int kHosts = 2;
+PageGauge* g_hosts[kHosts] = {};
+HostServices g_services[kHosts] = {};
+
+constexpr uint32_t kEventSetSelectedAirspeed = 0x101F5;
+
+std::string hex(uint32_t v) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%X", v);
+    return buffer;
+}
+
+template <int H, int Number>
+void GAUGE_CALL element_list_service(Element* first) {
+    g_hosts[H]->driver().service_element_list(Number, first, 0);
+}
+template <int H, int Number>
+void GAUGE_CALL element_list_service_value(Element* first, uint32_t value) {
+    g_hosts[H]->driver().service_element_list(Number, first, value);
+}
+template <int H>
+void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
+    g_hosts[H]->driver().service_mouse_prepare(list, gauge, record_plus_4);
+}
+template <int H>
+void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) {
+    g_hosts[H]->driver().service_mouse_attach(list, gauge);
+}
+template <int H>
+void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
+    g_hosts[H]->driver().service_mouse_detach(list, gauge);
+}
+template <int H>
+void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    g_hosts[H]->service_trigger_key_event(event_id, parameter);
+}
+template <int H>
+void GAUGE_CALL lookup_var(HostVar* var) {
+    g_hosts[H]->service_lookup_var(var);
+}
+
+// A slot no module may call. Its arguments are unknown, so it cannot return
+// safely; in WebAssembly a call with any arguments already traps on the
+// signature, and one without them is stopped here.
+void GAUGE_CALL forbidden_slot() {
+    std::fprintf(stderr, "page: fault: the module called a host service slot no gauge module may call\n");
+    __builtin_trap();
+}
+
+template <typename Fn>
+HostRoutine as_routine(Fn fn) {
+    return reinterpret_cast<HostRoutine>(fn);
+}
+
+template <int H>
+void fill_services() {
+    HostServices& s = g_services[H];
+    std::fill(std::begin(s.slot), std::end(s.slot), &forbidden_slot);
+    s.slot[host_slot::ElementListService1] = as_routine(&element_list_service<H, 1>);
+    s.slot[host_slot::ElementListService2] = as_routine(&element_list_service_value<H, 2>);
+    s.slot[host_slot::ElementListService3] = as_routine(&element_list_service<H, 3>);
+    s.slot[host_slot::ElementListService4] = as_routine(&element_list_service<H, 4>);
+    s.slot[host_slot::ElementListService5] = as_routine(&element_list_service_value<H, 5>);
+    s.slot[host_slot::ElementListService6] = as_routine(&element_list_service<H, 6>);
+    s.slot[host_slot::ElementListService7] = as_routine(&element_list_service<H, 7>);
+    s.slot[host_slot::MouseListPrepare] = as_routine(&mouse_list_prepare<H>);
+    s.slot[host_slot::MouseListAttach] = as_routine(&mouse_list_attach<H>);
+    s.slot[host_slot::MouseListDetach] = as_routine(&mouse_list_detach<H>);
+    s.slot[host_slot::TriggerKeyEvent] = as_routine(&trigger_key_event<H>);
+    s.slot[host_slot::LookupVar] = as_routine(&lookup_var<H>);
+}
+
+}  // namespace
+
+PageGauge::PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports, int host_number)
+    : linkage_(linkage), imports_(imports), host_number_(host_number),
+      driver_(this) {}
+
+bool PageGauge::load(std::string* error) {
+    if (host_number_ < 0 || host_number_ >= kHosts || g_hosts[host_number_]) {
+        *error = "host number " + std::to_string(host_number_) + " is taken or out of range";
+        return false;
+    }
+    const GaugeDescriptor* gauge = linkage_.gauges[0];
+    if (!gauge) {
+        *error = "Linkage lists no gauge";
+        return false;
+    }
+    std::string why;
+    const auto pictures = [this](size_t i, const ElementView& v, std::string* problem) {
+        return load_pictures(i, v, problem);
+    };
+    if (!driver_.attach(linkage_, &why, nullptr, pictures)) {
+        *error = gauge->name + std::string(": ") + why;
+        return false;
+    }
+    const size_t count = driver_.size();
+    text_styles_.assign(count, TextStyle{});
+    needle_shown_.assign(count, 0.0);
+    needle_started_.assign(count, false);
+    callbacks_.assign(count, {});
+    for (size_t i = 0; i < count; ++i) {
+        const ElementView v = driver_.view(i);
+        const Element* e = v.element();
+        ElementPlan& p = plan_.elements[i];
+        p.kind = e->kind;
+        p.position = IntPoint{e->position.x, e->position.y};
+        p.offset = IntPoint{e->offset.x, e->offset.y};
+        p.x_scale = v.x_scale();
+        p.y_scale = v.y_scale();
+        p.angle_scale = v.angle_scale();
+        p.x_first = v.x_range().first;
+        p.x_last = v.x_range().last;
+        p.y_first = v.y_range().first;
+        p.y_last = v.y_range().last;
+        p.texture_x = v.texture_scale().x;
+        p.texture_y = v.texture_scale().y;
+        p.rate_limit = v.rate_limit();
+        NeedleCalibrationPoint* calibration = v.calibration();
+        if (calibration && v.calibration_count() > 0) {
+            std::vector<IntPoint> points;
+            for (int k = 0; k < v.calibration_count(); ++k) points.push_back(IntPoint{calibration[k].x, calibration[k].y});
+            const std::vector<double> angles = directions_from(p.position, points);
+            for (int k = 0; k < v.calibration_count(); ++k) {
+                calibration[k].angle = angles[k];  // the host's field
+                p.calibration.push_back(NeedleStep{calibration[k].value, angles[k]});
+            }
+        }
+        if (v.has_text()) {
+            const StringElement610& s = v.text_fields();
+            TextStyle& t = text_styles_[i];
+            t.font_name.assign(s.font_name, strnlen(s.font_name, sizeof s.font_name));
+            t.weight = s.font_weight;
+            t.charset = s.font_charset;
+            t.format = s.text_format;
+            t.box_width = std::clamp(s.box.width, 0, 4096);
+            t.box_height = std::clamp(s.box.height, 0, 4096);
+            t.capacity = s.text_capacity;
+            p.box_width = t.box_width;
+            p.box_height = t.box_height;
+            p.text_colour = from_record_colour(s.fore_colour);
+        }
+    }
+    const ElementPlan& first = plan_.elements[0];
+    if (!first.picture) {
+        *error = gauge->name + std::string(": the first element has no picture to give the gauge its size");
+        return false;
+    }
+    plan_.width = first.position.x + first.picture->width;
+    plan_.height = first.position.y + first.picture->height;
+    if (plan_.width <= 0 || plan_.height <= 0 || plan_.width > 8192 || plan_.height > 8192) {
+        *error = gauge->name + std::string(": gauge size out of range");
+        return false;
+    }
+    driver_.set_picture_size(first.picture->width, first.picture->height);
+    index_plan(&plan_);
+
+    g_hosts[host_number_] = this;
+    if (host_number_ == 0) fill_services<0>();
+    else fill_services<1>();
+    imports_.services = &g_services[host_number_];
+    return true;
+}
+
+bool PageGauge::add_pictures(const uint8_t* pack, size_t size, std::string* error) {
+    const auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, pack + at, 4);
+        return v;
+    };
+    if (size < 4 || u32(0) != picture_pack::kMagic) {
+        *error = "the picture pack does not start as one";
+        return false;
+    }
+    constexpr size_t kEntryHead = 8 + picture_pack::kNameBytes;
+    for (size_t at = 4; at < size;) {
+        if (size - at < kEntryHead || u32(at + 4) > size - at - kEntryHead) {
+            *error = "the picture pack is cut short at byte " + std::to_string(at);
+            return false;
+        }
+        const uint32_t id = u32(at), bytes = u32(at + 4);
+        const char* name = reinterpret_cast<const char*>(pack + at + 8);
+        auto picture = std::make_unique<Picture>();
+        std::string why;
+        if (!decode_dib(pack + at + kEntryHead, bytes, picture.get(), &why)) {
+            *error = "bitmap " + hex(id) + " of the picture pack: " + why;
+            return false;
+        }
+        pictures_[id] = std::move(picture);
+        picture_names_[id] = std::string(name, strnlen(name, picture_pack::kNameBytes));
+        at += kEntryHead + bytes;
+    }
+    return true;
+}
+
+bool PageGauge::load_picture(uint32_t id, const Picture** out, std::string* why) {
+    auto it = pictures_.find(id);
+    if (it == pictures_.end()) {
+        *why = "bitmap " + hex(id) + " is missing from the page's pictures";
+        return false;
+    }
+    *out = it->second.get();
+    return true;
+}
+
+bool PageGauge::load_pictures(size_t i, const ElementView& v, std::string* problem) {
+    const Element* e = v.element();
+    ElementPlan p;
+    std::string why;
+    if (v.kind().has_picture && !load_picture(e->bitmap_id, &p.picture, &why)) {
+        *problem = "element " + std::to_string(i) + " (" + kind_name(e->kind) + "): " + why;
+        return false;
+    }
+    if (v.kind().has_mask && !load_picture(e->bitmap_id + 1, &p.mask, &why)) {
+        *problem = "element " + std::to_string(i) + " (" + kind_name(e->kind) + "): its mask: " + why;
+        return false;
+    }
+    plan_.elements.push_back(p);
+    return true;
+}
+
+std::string PageGauge::picture_name(size_t element) const {
+    if (!plan_.elements[element].picture) return "";
+    auto it = picture_names_.find(driver_.chain()[element]->bitmap_id);
+    return it == picture_names_.end() ? "" : it->second;
+}
+
+void PageGauge::install() {
+    if (driver_.installed()) driver_.uninstall();
+    std::fill(needle_started_.begin(), needle_started_.end(), false);
+    flight_ = nullptr;
+    driver_.install();
+}
+
+GaugeDriver::Click PageGauge::click(int x, int y, bool right_button) { return driver_.click(x, y, right_button); }
+
+void PageGauge::run_frame(int frame, FlightState* flight) {
+    flight_ = flight;
+    frame_ = frame;
+    for (auto& c : callbacks_) c.clear();
+    snapshot_.frame = frame;
+    snapshot_.elements.assign(driver_.size(), ElementFrame{});
+    driver_.run_frame(frame);
+}
+
+void PageGauge::after_call(const ModuleCall& call) {
+    if (call.element < 0 || static_cast<size_t>(call.element) >= callbacks_.size()) return;
+    if (call.what == ModuleCall::VariableCallback || call.what == ModuleCall::StringCallback ||
+        call.what == ModuleCall::ValueCallback)
+        callbacks_[call.element].push_back(CallbackResult{call.what, call.number, call.result});
+}
+
+void PageGauge::frame_drawn(int) {
+    for (size_t i = 0; i < driver_.size(); ++i) {
+        const ElementView v = driver_.view(i);
+        ElementFrame& out = snapshot_.elements[i];
+        for (int a = 0; a < v.axis_count(); ++a) out.value[a] = driver_.axis(i, a);
+        if (v.has_calibration()) {
+            // A needle turns through its calibration table, at most rate_limit degrees a frame.
+            const ElementPlan& p = plan_.elements[i];
+            const double target = p.calibration.empty() ? out.value[0] : calibrated_angle(p.calibration, out.value[0]);
+            needle_shown_[i] = needle_started_[i] ? rate_limited(needle_shown_[i], target, p.rate_limit) : target;
+            needle_started_[i] = true;
+            out.value[0] = needle_shown_[i];
+        }
+        out.visible = !driver_.hidden(i);  // texts stay null: the page draws them
+    }
+    snapshot_.pitch = flight_ ? flight_->value(var_token::pitch) : 0.0;
+    snapshot_.bank = flight_ ? flight_->value(var_token::bank) : 0.0;
+}
+
+void PageGauge::compose(bool outside_view) {
+    RenderOptions options;
+    options.outside_view = outside_view;
+    render_frame(plan_, snapshot_, options, &frame_picture_);
+    rgba_.resize(frame_picture_.pixels.size() * 4);
+    uint8_t* o = rgba_.data();
+    for (uint32_t p : frame_picture_.pixels) {
+        *o++ = static_cast<uint8_t>(red_of(p));
+        *o++ = static_cast<uint8_t>(green_of(p));
+        *o++ = static_cast<uint8_t>(blue_of(p));
+        *o++ = 255;
+    }
+}
+
+void PageGauge::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    std::string line = "frame " + std::to_string(frame_) + ": event " + hex(event_id) + " parameter " +
+                       std::to_string(parameter) + ": ";
+    if (event_id == kEventSetSelectedAirspeed && flight_) {
+        flight_->set(var_token::ap_airspeed, static_cast<double>(parameter));
+        line += "the selected airspeed (ap_airspeed) is now " + std::to_string(parameter);
+    } else {
+        line += "not simulated, ignored";
+    }
+    if (events_.size() < 1000) events_.push_back(line);
+}
+
+void PageGauge::service_lookup_var(HostVar* var) {
+    const double value = flight_ ? flight_->value(var->token) : 0.0;
+    if (stored_as_integer(var->token)) {
+        // The whole number's bytes, lowest first, as the host stores a flags word.
+        const int64_t whole = value > -9.2e18 && value < 9.2e18 ? static_cast<int64_t>(value) : 0;
+        std::memcpy(&var->value, &whole, sizeof whole);
+        return;
+    }
+    var->value = value;
+}
