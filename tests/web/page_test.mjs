@@ -76,7 +76,7 @@ async function compareInPage(page, referenceBase64) {
     const want = ref.getImageData(0, 0, canvas.width, canvas.height).data;
     const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const inText = new Uint8Array(canvas.width * canvas.height);
-    for (const t of JSON.parse(p.api.texts(0)))
+    for (const t of p.textBoxes(0))
       for (let y = Math.max(t.y, 0); y < Math.min(t.y + t.h, canvas.height); ++y)
         for (let x = Math.max(t.x, 0); x < Math.min(t.x + t.w, canvas.width); ++x) inText[y * canvas.width + x] = 1;
     let outsideDiffer = 0, firstOutside = null, textPixels = 0, textSum = 0, textFar = 0;

@@ -37,6 +37,9 @@ const CONTROLS = [
 
 // Windows text-drawing flags the records use.
 const DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8;
+// Font cell heights in pixels: a text gets at least the readable one where
+// its digits fit, and no font is made smaller than the smallest.
+const SMALLEST_READABLE = 12, SMALLEST_HEIGHT = 4;
 
 const $ = (id) => document.getElementById(id);
 
@@ -148,9 +151,9 @@ class GaugePage {
     });
   }
 
-  // The font of a text element, as GDI picks it: the tallest cell height, up
-  // to the box height, at which the element's full capacity of digits fits
-  // the box width.
+  // The font of a text element, as the panel picks it with GDI: the tallest
+  // cell height, from the box height (but at least SMALLEST_READABLE) down,
+  // at which the element's full capacity of digits fits the box width.
   fontFor(ctx, t) {
     const key = [t.font, t.weight, t.w, t.h, t.capacity].join('|');
     let f = this.fonts.get(key);
@@ -160,35 +163,49 @@ class GaugePage {
     const m = ctx.measureText('0');
     const perCell = 100 / (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent);  // em per cell height
     const widest = '0'.repeat(Math.max(t.capacity, 1));
-    let height = Math.max(t.h, 1);
-    for (; height > 4; --height) {
+    let height = Math.max(t.h, SMALLEST_READABLE);
+    for (; height > SMALLEST_HEIGHT; --height) {
       ctx.font = face(height * perCell);
       if (ctx.measureText(widest).width <= t.w) break;
     }
     ctx.font = face(height * perCell);
     const sized = ctx.measureText('0');
-    f = { css: ctx.font, cell: height, ascent: sized.fontBoundingBoxAscent, descent: sized.fontBoundingBoxDescent };
+    f = { css: ctx.font, cell: height, ascent: sized.fontBoundingBoxAscent };
     this.fonts.set(key, f);
     return f;
   }
 
+  // Where a text is drawn: its box, or a taller one centred on it when the
+  // font is taller than the box (the text then overflows it evenly).
+  textBox(ctx, t) {
+    const f = this.fontFor(ctx, t);
+    const h = Math.max(t.h, f.cell);
+    return { x: t.x, y: t.y - Math.trunc((h - t.h) / 2), w: t.w, h, font: f };
+  }
+
+  // Every text box of gauge `i`'s last frame, as drawn.
+  textBoxes(i) {
+    return JSON.parse(this.api.texts(i)).filter((t) => t.text && t.w > 0 && t.h > 0)
+      .map((t) => this.textBox(this.contexts[i], t));
+  }
+
   drawText(ctx, t) {
     if (!t.text || t.w <= 0 || t.h <= 0) return;
-    const f = this.fontFor(ctx, t);
+    const box = this.textBox(ctx, t), f = box.font;
     ctx.save();
     ctx.beginPath();
-    ctx.rect(t.x, t.y, t.w, t.h);
+    ctx.rect(box.x, box.y, box.w, box.h);
     ctx.clip();
     ctx.font = f.css;
     ctx.fillStyle = t.colour;
     ctx.textBaseline = 'alphabetic';
     const width = Math.round(ctx.measureText(t.text).width);
-    let x = t.x;
-    if (t.format & DT_CENTER) x += Math.trunc((t.w - width) / 2);
-    else if (t.format & DT_RIGHT) x += t.w - width;
-    let top = t.y;
-    if (t.format & DT_VCENTER) top += Math.trunc((t.h - f.cell) / 2);
-    else if (t.format & DT_BOTTOM) top += t.h - f.cell;
+    let x = box.x;
+    if (t.format & DT_CENTER) x += Math.trunc((box.w - width) / 2);
+    else if (t.format & DT_RIGHT) x += box.w - width;
+    let top = box.y;
+    if (t.format & DT_VCENTER) top += Math.trunc((box.h - f.cell) / 2);
+    else if (t.format & DT_BOTTOM) top += box.h - f.cell;
     ctx.fillText(t.text, x, top + Math.round(f.ascent));
     ctx.restore();
   }
