@@ -386,7 +386,6 @@ function wirePlayer(page) {
     $('flight').append(o);
   }
   // Another flight opens the page afresh (?flight=NAME), so that it starts from a fresh load of the modules.
-  $('flight').value = page.flightName;
   $('flight').addEventListener('change', () => {
     location.search = '?flight=' + encodeURIComponent($('flight').value);
   });
@@ -439,6 +438,7 @@ window.gaugePage = (async () => {
   wireCanvases(page);
   wirePlayer(page);
   await page.loadFlight(flight, flightText);
+  $('flight').value = page.flightName;
   marks.flight = performance.now();
   page.marks = marks;
   selectInspected(page, 0, 22);
