@@ -9,8 +9,8 @@
 // panel render's frame: equal outside the text boxes, within a stated
 // tolerance inside them (the canvas and GDI rasterize texts differently).
 // A real mouse click on the mode area gives frame 2401 as panel render
-// gives it with the same click; the hand cursor shows over that area; the
-// inspector shows the speed tape's callback. Prints the first-frame time,
+// gives it with the same click; going back gives frame 2400 again; the hand
+// cursor shows over that area; the inspector shows the speed tape's callback. Prints the first-frame time,
 // the median frame cost and the download size.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -156,6 +156,16 @@ async function main() {
     reportFrame(`frame ${FRAME + 1} after the click`, clicked);
     const unchanged = await compareInPage(page, reference.before);
     check(unchanged.outsideDiffer > 1000, `the click changed the frame (${unchanged.outsideDiffer} pixels differ from frame ${FRAME})`);
+
+    // Back to frame 2400 (a restart from a fresh load, the click kept for frame 2401): the same frame again.
+    const back = await page.evaluate(async (frame) => {
+      const p = await window.gaugePage;
+      const started = performance.now();
+      p.goTo(frame);
+      return { shown: p.api.frame(), ms: performance.now() - started };
+    }, FRAME);
+    check(back.shown === FRAME, `back to frame ${back.shown} (a fresh load and ${FRAME + 1} frames in ${back.ms.toFixed(0)} ms)`);
+    reportFrame(`frame ${FRAME} again`, await compareInPage(page, reference.before));
 
     // The inspector on the speed tape: its picture, its variable, its callback's value this frame.
     await page.select('#inspect-gauge', '0');

@@ -169,24 +169,34 @@ EMSCRIPTEN_KEEPALIVE int page_gauge_count() {
     return 2;
 }
 
-// Room for `size` bytes the page copies a picture pack into, for page_add_pictures.
+// Room for `size` bytes the page copies a bitmap into, for page_add_picture.
 EMSCRIPTEN_KEEPALIVE uint8_t* page_buffer(uint32_t size) {
-    g.buffer.assign(size, 0);
+    g.buffer.resize(size);
     return g.buffer.data();
 }
 
-// The bitmaps of gauge `i`'s module, from the pack in page_buffer; 0, or -1 with page_error().
-EMSCRIPTEN_KEEPALIVE int page_add_pictures(int i) {
+// One bitmap of gauge `i`'s module, from page_buffer; 0, or -1 with page_error().
+EMSCRIPTEN_KEEPALIVE int page_add_picture(int i, uint32_t id, const char* name) {
     page_gauge_count();
     if (!gauge(i)) return fail("no gauge " + std::to_string(i));
-    const bool ok = gauge(i)->add_pictures(g.buffer.data(), g.buffer.size(), &g.error);
-    std::vector<uint8_t>().swap(g.buffer);
-    return ok ? 0 : -1;
+    return gauge(i)->add_picture(id, name, g.buffer.data(), g.buffer.size(), &g.error) ? 0 : -1;
+}
+
+// The memory the pictures' pixels take, "[[address, bytes], ...]": it never
+// changes after the load, so the page leaves it out of what it restores.
+EMSCRIPTEN_KEEPALIVE const char* page_picture_memory() {
+    std::string out = "[";
+    for (auto& p : g.gauges)
+        for (const auto& range : p->picture_memory())
+            out += (out.size() > 1 ? ",[" : "[") + std::to_string(reinterpret_cast<uintptr_t>(range.first)) + "," +
+                   std::to_string(range.second) + "]";
+    return reply(out + "]");
 }
 
 // Loads both modules' records with their pictures; 0, or -1 with page_error().
 EMSCRIPTEN_KEEPALIVE int page_start() {
     page_gauge_count();
+    std::vector<uint8_t>().swap(g.buffer);
     for (auto& p : g.gauges)
         if (!p->load(&g.error)) return -1;
     return 0;

@@ -12,7 +12,6 @@
 #include "panel/core/picture_index.h"
 #include "panel/core/placement.h"
 #include "panel/core/var_names.h"
-#include "web/host/picture_pack.h"
 
 namespace {
 
@@ -180,35 +179,23 @@ bool PageGauge::load(std::string* error) {
     return true;
 }
 
-bool PageGauge::add_pictures(const uint8_t* pack, size_t size, std::string* error) {
-    const auto u32 = [&](size_t at) {
-        uint32_t v;
-        std::memcpy(&v, pack + at, 4);
-        return v;
-    };
-    if (size < 4 || u32(0) != picture_pack::kMagic) {
-        *error = "the picture pack does not start as one";
+bool PageGauge::add_picture(uint32_t id, const std::string& name, const uint8_t* data, size_t size,
+                            std::string* error) {
+    auto picture = std::make_unique<Picture>();
+    std::string why;
+    if (pictures_.count(id) || !decode_dib(data, size, picture.get(), &why)) {
+        *error = "bitmap " + hex(id) + " (" + name + "): " + (why.empty() ? "given twice" : why);
         return false;
     }
-    constexpr size_t kEntryHead = 8 + picture_pack::kNameBytes;
-    for (size_t at = 4; at < size;) {
-        if (size - at < kEntryHead || u32(at + 4) > size - at - kEntryHead) {
-            *error = "the picture pack is cut short at byte " + std::to_string(at);
-            return false;
-        }
-        const uint32_t id = u32(at), bytes = u32(at + 4);
-        const char* name = reinterpret_cast<const char*>(pack + at + 8);
-        auto picture = std::make_unique<Picture>();
-        std::string why;
-        if (!decode_dib(pack + at + kEntryHead, bytes, picture.get(), &why)) {
-            *error = "bitmap " + hex(id) + " of the picture pack: " + why;
-            return false;
-        }
-        pictures_[id] = std::move(picture);
-        picture_names_[id] = std::string(name, strnlen(name, picture_pack::kNameBytes));
-        at += kEntryHead + bytes;
-    }
+    pictures_[id] = std::move(picture);
+    picture_names_[id] = name;
     return true;
+}
+
+std::vector<std::pair<const void*, size_t>> PageGauge::picture_memory() const {
+    std::vector<std::pair<const void*, size_t>> out;
+    for (const auto& p : pictures_) out.emplace_back(p.second->pixels.data(), p.second->pixels.size() * sizeof(uint32_t));
+    return out;
 }
 
 bool PageGauge::load_picture(uint32_t id, const Picture** out, std::string* why) {

@@ -5,8 +5,8 @@
 // into the same WebAssembly program, and the page reaches it through its
 // Linkage and ImportTable records as the simulator would. Its pictures are
 // the module's bitmaps, packed into one file at build time (picture_pack.h),
-// which the page fetches and hands over before the gauge is loaded; they are
-// decoded with the panel's bitmap decoder. The host answers
+// which the page fetches and hands over one by one before the gauge is
+// loaded; they are decoded with the panel's bitmap decoder. The host answers
 // LookupVar from the flight, carries out the one event the simulation knows
 // (0x101F5 sets the selected airspeed) and passes the element-list and
 // mouse-list services to the driver. Texts are left to the page, which
@@ -14,7 +14,7 @@
 // holds everything else.
 //
 //   PageGauge hud(qelmora_Linkage, qelmora_ImportTable, 0);
-//   hud.add_pictures(pack, size, &error);
+//   hud.add_picture(0x2000, "hud_background", bitmap, size, &error); ...
 //   if (!hud.load(&error)) ...
 //   hud.install();
 //   flight.apply_row(row); hud.run_frame(row, &flight); hud.compose(true);
@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/module.h"
@@ -46,8 +47,11 @@ public:
     PageGauge(const PageGauge&) = delete;
     PageGauge& operator=(const PageGauge&) = delete;
 
-    // Decodes the bitmaps of a picture pack; false with *error on the first bad one.
-    bool add_pictures(const uint8_t* pack, size_t size, std::string* error);
+    // Decodes one of the module's bitmaps (as a bitmap resource holds it).
+    bool add_picture(uint32_t id, const std::string& name, const uint8_t* data, size_t size, std::string* error);
+    // Where the pictures' pixels lie: written once, when decoded, and never
+    // again while the program runs.
+    std::vector<std::pair<const void*, size_t>> picture_memory() const;
     // Checks the records, finds their pictures and builds the drawing plan.
     bool load(std::string* error);
     // Installs afresh (uninstalling first when installed): every frame

@@ -4,13 +4,12 @@
 // size of its data (32 bits), its name (kNameBytes, zero-padded: the bitmap
 // file's name without its number, "speed_tape") and the data: the bitmap as
 // a bitmap resource holds it (a bitmap file without its file header).
-// Numbers are little-endian. tools/make_pictures writes it; the page's host
-// reads it with read_picture_pack.
+// Numbers are little-endian. tools/make_pictures writes it; the page reads
+// it and hands each bitmap to its host.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace picture_pack {
 constexpr uint32_t kMagic = 0x4B504750;  // "PGPK"

@@ -50,7 +50,8 @@ class GaugePage {
     this.api = {
       gaugeCount: c('page_gauge_count', 'number', []),
       buffer: c('page_buffer', 'number', ['number']),
-      addPictures: c('page_add_pictures', 'number', ['number']),
+      addPicture: c('page_add_picture', 'number', ['number', 'number', 'string']),
+      pictureMemory: c('page_picture_memory', 'string', []),
       start: c('page_start', 'number', []),
       error: c('page_error', 'string', []),
       memoryUsed: c('page_memory_used', 'number', []),
@@ -91,17 +92,32 @@ class GaugePage {
     return result;
   }
 
-  memory() { return this.m.HEAPU8.slice(0, this.api.memoryUsed()); }
-  restore(snapshot) { this.m.HEAPU8.set(snapshot); }
+  // The program's memory but the pictures' pixels, which never change after the load.
+  memory() {
+    const used = this.api.memoryUsed(), parts = [];
+    let from = 0;
+    for (const [at, bytes] of this.pictureMemory) {
+      if (at > from) parts.push({ at: from, bytes: this.m.HEAPU8.slice(from, at) });
+      from = Math.max(from, at + bytes);
+    }
+    if (used > from) parts.push({ at: from, bytes: this.m.HEAPU8.slice(from, used) });
+    return parts;
+  }
+
+  restore(snapshot) {
+    for (const part of snapshot) this.m.HEAPU8.set(part.bytes, part.at);
+  }
 
   // Hands both modules' picture packs (fetched with fetchPictures) to the program, then loads the gauges.
   async open(packs) {
     (await packs).forEach((pack, gauge) => {
-      const at = this.api.buffer(pack.byteLength);
-      this.m.HEAPU8.set(new Uint8Array(pack), at);
-      this.check(this.api.addPictures(gauge), `the pictures of ${GAUGES[gauge].module}`);
+      for (const p of picturesOfPack(pack, GAUGES[gauge].module)) {
+        this.m.HEAPU8.set(p.bitmap, this.api.buffer(p.bitmap.length));
+        this.check(this.api.addPicture(gauge, p.id, p.name), `the pictures of ${GAUGES[gauge].module}`);
+      }
     });
     this.check(this.api.start(), 'loading the gauges');
+    this.pictureMemory = JSON.parse(this.api.pictureMemory()).sort((a, b) => a[0] - b[0]);
   }
 
   // Reads a flight (its name, and its text or a promise of it).
@@ -283,6 +299,21 @@ function fetchPictures() {
     const response = await fetched(`pictures/${g.module}.pictures.gz`);
     return new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   }));
+}
+
+// The bitmaps of a picture pack (web/host/picture_pack.h): {id, name, bitmap}.
+function picturesOfPack(pack, module) {
+  const MAGIC = 0x4B504750, NAME_BYTES = 40, HEAD = 8 + NAME_BYTES;
+  const view = new DataView(pack), out = [];
+  if (pack.byteLength < 4 || view.getUint32(0, true) !== MAGIC) throw new Error(`${module}: not a picture pack`);
+  for (let at = 4; at < pack.byteLength;) {
+    const size = at + HEAD <= pack.byteLength ? view.getUint32(at + 4, true) : -1;
+    if (size < 0 || at + HEAD + size > pack.byteLength) throw new Error(`${module}: picture pack cut short at ${at}`);
+    const name = new TextDecoder().decode(new Uint8Array(pack, at + 8, NAME_BYTES)).replace(/\0+$/, '');
+    out.push({ id: view.getUint32(at, true), name, bitmap: new Uint8Array(pack, at + HEAD, size) });
+    at += HEAD + size;
+  }
+  return out;
 }
 
 async function fetched(url) {
