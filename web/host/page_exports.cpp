@@ -58,7 +58,7 @@ Session g;
 PageGauge* gauge(int i) { return i >= 0 && i < 2 ? g.gauges[i].get() : nullptr; }
 
 // A string as a JSON string literal.
-std::string quoted(const std::string& s) {
+std::string json_string(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -310,10 +310,10 @@ EMSCRIPTEN_KEEPALIVE const char* page_texts(int i) {
         if (out.size() > 1) out += ",";
         out += "{\"element\":" + std::to_string(k) + ",\"x\":" + std::to_string(e.position.x) +
                ",\"y\":" + std::to_string(e.position.y) + ",\"w\":" + std::to_string(s.box_width) +
-               ",\"h\":" + std::to_string(s.box_height) + ",\"font\":" + quoted(s.font_name) +
+               ",\"h\":" + std::to_string(s.box_height) + ",\"font\":" + json_string(s.font_name) +
                ",\"weight\":" + std::to_string(s.weight) + ",\"colour\":\"" + colour +
                "\",\"format\":" + std::to_string(s.format) + ",\"capacity\":" + std::to_string(s.capacity) +
-               ",\"text\":" + quoted(std::string(text, strnlen(text, p->driver().text_capacity(k)))) + "}";
+               ",\"text\":" + json_string(std::string(text, strnlen(text, p->driver().text_capacity(k)))) + "}";
     }
     return reply(out + "]");
 }
@@ -325,8 +325,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_elements(int i) {
     std::string out = "[";
     for (size_t k = 0; k < p->driver().size(); ++k) {
         if (k) out += ",";
-        out += "{\"element\":" + std::to_string(k) + ",\"kind\":" + quoted(kind_name(p->driver().chain()[k]->kind)) +
-               ",\"picture\":" + quoted(p->picture_name(k)) + "}";
+        out += "{\"element\":" + std::to_string(k) + ",\"kind\":" + json_string(kind_name(p->driver().chain()[k]->kind)) +
+               ",\"picture\":" + json_string(p->picture_name(k)) + "}";
     }
     return reply(out + "]");
 }
@@ -357,11 +357,11 @@ EMSCRIPTEN_KEEPALIVE const char* page_inspect(int i, int k) {
     const GaugeDriver& d = p->driver();
     const ElementView v = d.view(k);
     const Element* e = v.element();
-    std::string out = "{\"element\":" + std::to_string(k) + ",\"kind\":" + quoted(kind_name(e->kind)) +
-                      ",\"picture\":" + quoted(p->picture_name(k)) + ",\"bitmap\":" + quoted(hex(e->bitmap_id)) +
+    std::string out = "{\"element\":" + std::to_string(k) + ",\"kind\":" + json_string(kind_name(e->kind)) +
+                      ",\"picture\":" + json_string(p->picture_name(k)) + ",\"bitmap\":" + json_string(hex(e->bitmap_id)) +
                       ",\"position\":[" + std::to_string(e->position.x) + "," + std::to_string(e->position.y) +
-                      "],\"image_flags\":" + quoted(hex(e->image_flags)) + ",\"special_flags\":" +
-                      quoted(hex(e->special_flags)) + ",\"hidden\":" + (d.hidden(k) ? "true" : "false");
+                      "],\"image_flags\":" + json_string(hex(e->image_flags)) + ",\"special_flags\":" +
+                      json_string(hex(e->special_flags)) + ",\"hidden\":" + (d.hidden(k) ? "true" : "false");
     out += ",\"variables\":[";
     for (int s = 0; s < v.slot_count(); ++s) {
         const VarSlot& slot = v.slot(s);
@@ -373,8 +373,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_inspect(int i, int k) {
             value = static_cast<double>(whole);
         }
         if (s) out += ",";
-        out += "{\"slot\":" + std::to_string(s) + ",\"axis\":" + quoted(v.kind().slots[s].axis_name) +
-               ",\"token\":" + quoted(hex(slot.token)) + ",\"name\":" + quoted(name ? name : "") +
+        out += "{\"slot\":" + std::to_string(s) + ",\"axis\":" + json_string(v.kind().slots[s].axis_name) +
+               ",\"token\":" + json_string(hex(slot.token)) + ",\"name\":" + json_string(name ? name : "") +
                ",\"value\":" + number(value) + "}";
     }
     out += "],\"axes\":[";
@@ -385,12 +385,12 @@ EMSCRIPTEN_KEEPALIVE const char* page_inspect(int i, int k) {
         std::string name = call_name(c.what);
         if (c.what == ModuleCall::ValueCallback) name = v.kind().value_callbacks[c.number].name;
         if (c.what == ModuleCall::VariableCallback) name = std::string("variable ") + std::to_string(c.number);
-        out += std::string(first ? "" : ",") + "{\"callback\":" + quoted(name) + ",\"result\":" + number(c.result) + "}";
+        out += std::string(first ? "" : ",") + "{\"callback\":" + json_string(name) + ",\"result\":" + number(c.result) + "}";
         first = false;
     }
     out += "]";
     if (const char* text = d.text(k))
-        out += ",\"text\":" + quoted(std::string(text, strnlen(text, d.text_capacity(k))));
+        out += ",\"text\":" + json_string(std::string(text, strnlen(text, d.text_capacity(k))));
     return reply(out + "}");
 }
 
