@@ -253,11 +253,13 @@ bool FlightReader::split_line(std::string* error) {
 }
 
 bool FlightReader::parse_cell(const Cell& cell, double* value, std::string* error) const {
+#ifndef __EMSCRIPTEN__  // its libc++ (LLVM 14) has no from_chars for doubles: strtod below reads them all
     // The common case first, without a copy: a plain decimal number.
     const char* first = cell.text.data();
     const char* last = first + cell.text.size();
     const std::from_chars_result quick = std::from_chars(first, last, *value);
     if (quick.ec == std::errc() && quick.ptr == last && first != last) return true;
+#endif
     // Then what strtod reads besides: a leading '+', hex, beyond the range
     // (an infinity), blanks inside quotes, a decimal comma.
     std::string text = cell.text;
