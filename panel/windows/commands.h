@@ -9,6 +9,7 @@
 // Each takes the arguments after its name and returns the exit code (see
 // command_line.h).
 int command_render(const std::vector<std::string>& args);
+int command_fly(const std::vector<std::string>& args);
 int command_info(const std::vector<std::string>& args);
 int command_sheet(const std::vector<std::string>& args);
 int command_import(const std::vector<std::string>& args);

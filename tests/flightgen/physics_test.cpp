@@ -8,7 +8,7 @@
 #include <set>
 
 #include "flight_table.h"
-#include "units.h"
+#include "flight_model/units.h"
 
 namespace {
 

@@ -5,39 +5,23 @@
 // inner markers, flares, touches down and brakes to 60 kt. The GPS's active
 // waypoint is the threshold; the ADF is tuned to the locator at the outer
 // marker; the DME stands at the localizer.
+#include "flight_model/approach_runway.h"
 #include "flights.h"
-#include "navigation.h"
 
 namespace flightgen {
 namespace {
 
 using units::Vec2;
 
-constexpr double kCourse = 274.0;
-constexpr double kInterceptHeading = 304.0;
+constexpr double kCourse = kApproachCourse;
+constexpr double kInterceptHeading = kApproachInterceptHeading;
 constexpr double kInterceptAngle = 30.0;
-constexpr double kPatternAltitude = 2500.0;
+constexpr double kPatternAltitude = kApproachPatternAltitude;
 constexpr double kMissedApproachAltitude = 4000.0;
 constexpr double kFlareHeight = 40.0;
 constexpr double kWarningHeight = 600.0;
 constexpr double kBrakingFps2 = -6.0;
 constexpr double kRolloutEndKt = 60.0;
-
-struct Runway {
-    Vec2 threshold{0.0, 0.0};
-    Vec2 direction = units::along(kCourse);
-    Vec2 point(double feet_past_threshold) const { return threshold + feet_past_threshold * direction; }
-};
-
-struct Approach {
-    Runway runway;
-    World world{420.0, {10.0, kCourse, 22.0, 310.0, 2000.0}};
-    Vec2 localizer = runway.point(9000.0);
-    GlidePath glide_path{runway.point(1000.0), kCourse, 3.0};
-    Vec2 outer_marker = runway.point(-4.5 * units::kFeetPerNm);
-    Vec2 middle_marker = runway.point(-3500.0);
-    Vec2 inner_marker = runway.point(-1000.0);
-};
 
 enum class Lateral { HeadingHold, Localizer, Runway };
 enum class Vertical { AltitudeHold, Glideslope, Flare, Rollout };
@@ -45,49 +29,14 @@ enum class Vertical { AltitudeHold, Glideslope, Flare, Rollout };
 // The pilot's and the autopilot's selections.
 struct Selections {
     double ap_heading = kInterceptHeading;
-    double ap_airspeed = 180.0;
+    double ap_airspeed = kApproachStartAirspeed;
     double ap_altitude = kPatternAltitude;
     bool warning = false;
 };
 
-bool localizer_received(const Approach& ap, Vec2 p) {
-    double to_antenna = -along_track_ft(p, ap.localizer, kCourse);
-    double off = units::degrees(std::atan2(std::fabs(cross_track_ft(p, ap.localizer, kCourse)), to_antenna));
-    return to_antenna > 0.0 && to_antenna <= 18.0 * units::kFeetPerNm && off <= 35.0;
-}
-
-double marker_over(const Approach& ap, Vec2 p, double height) {
-    if (over_marker(p, height, ap.outer_marker, kCourse)) return 1.0;
-    if (over_marker(p, height, ap.middle_marker, kCourse)) return 2.0;
-    if (over_marker(p, height, ap.inner_marker, kCourse)) return 3.0;
-    return 0.0;
-}
-
-FlightRow record(const Approach& ap, const Aircraft& a, Lateral lateral, const Selections& sel) {
+FlightRow record(const ApproachRunway& ap, const Aircraft& a, Lateral lateral, const Selections& sel) {
     FlightRow row = aircraft_row(a, ap.world);
-    Vec2 p = a.position_ft;
-    double height = height_agl_ft(a, ap.world);
-    row.nav_course = kCourse;
-    row.ils_nav_flag = 1.0;
-    bool loc = localizer_received(ap, p);
-    row.vor_nav_flag = loc ? 1.0 : 0.0;
-    row.nav_lateral_deviation = loc ? course_deviation(p, ap.localizer, kCourse, kLocalizerFullScaleDeg) : 0.0;
-    bool gs = glide_path_received(ap.glide_path, p, height);
-    row.glideslope_flag = gs ? 1.0 : 0.0;
-    row.nav_vertical_deviation = gs ? glide_path_deviation(ap.glide_path, p, height) : 0.0;
-    row.marker_beacon = marker_over(ap, p, height);
-
-    row.bearing_pointer_flag = 1.0;
-    row.bearing_pointer_angle = units::wrap360(bearing_deg(p, ap.outer_marker) - a.heading_deg);
-    double slant = std::hypot(units::length(ap.localizer - p), height);
-    row.dme_distance = slant / units::kFeetPerNm;
-
-    double to_threshold = units::length(ap.runway.threshold - p);
-    double waypoint = bearing_deg(p, ap.runway.threshold);
-    row.gps_distance = units::feet_to_metres(to_threshold);
-    row.gps_bearing = units::radians(waypoint);
-    row.waypoint_bearing = waypoint;
-    row.gps_flags = along_track_ft(p, ap.runway.threshold, kCourse) < 0.0 ? 0.0 : 255.0;
+    set_approach_navigation(ap, a, &row);
 
     row.ap_heading_hold = lateral == Lateral::HeadingHold ? 1.0 : 0.0;
     row.ap_heading = sel.ap_heading;
@@ -100,13 +49,8 @@ FlightRow record(const Approach& ap, const Aircraft& a, Lateral lateral, const S
 }  // namespace
 
 Flight approach_flight() {
-    Approach ap;
-    Aircraft a{};
-    a.position_ft = ap.runway.point(-10.0 * units::kFeetPerNm) - 1.2 * units::kFeetPerNm * units::along(kCourse + 90.0);
-    a.altitude_ft = kPatternAltitude;
-    a.heading_deg = kInterceptHeading;
-    a.airspeed_kt = 180.0;
-    a = settle(a, ap.world);
+    ApproachRunway ap;
+    Aircraft a = approach_start(ap);
 
     Lateral lateral = Lateral::HeadingHold;
     Vertical vertical = Vertical::AltitudeHold;
@@ -122,7 +66,7 @@ Flight approach_flight() {
 
         Vec2 p = a.position_ft;
         double height = height_agl_ft(a, ap.world);
-        double from_threshold = -along_track_ft(p, ap.runway.threshold, kCourse);
+        double from_threshold = -along_track_ft(p, ap.threshold, kCourse);
 
         // Mode changes.
         if (lateral == Lateral::HeadingHold && line_captured(a, ap.localizer, kCourse, kInterceptAngle)) {

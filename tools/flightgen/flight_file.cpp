@@ -1,57 +1,15 @@
-// flight_file.cpp - the column table and the CSV writer of the sample flights.
+// flight_file.cpp - the CSV writer of the sample flights and the comment
+// lines every flight file shares.
 #include "flight_file.h"
 
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
+
+#include "flights.h"
 
 namespace flightgen {
 namespace {
-
-struct Column {
-    const char* name;
-    double FlightRow::*value;
-    int decimals;
-};
-
-// Every column, in header order, with the decimals it is written with.
-const Column kColumns[] = {
-    {"nav_course", &FlightRow::nav_course, 1},
-    {"pitch", &FlightRow::pitch, 3},
-    {"bank", &FlightRow::bank, 3},
-    {"heading", &FlightRow::heading, 3},
-    {"vor_nav_flag", &FlightRow::vor_nav_flag, 0},
-    {"ils_nav_flag", &FlightRow::ils_nav_flag, 0},
-    {"mach_raw", &FlightRow::mach_raw, 1},
-    {"wind_speed", &FlightRow::wind_speed, 2},
-    {"ground_flag", &FlightRow::ground_flag, 0},
-    {"bearing_pointer_flag", &FlightRow::bearing_pointer_flag, 0},
-    {"airspeed", &FlightRow::airspeed, 2},
-    {"ground_speed", &FlightRow::ground_speed, 2},
-    {"vertical_speed", &FlightRow::vertical_speed, 2},
-    {"altitude", &FlightRow::altitude, 3},
-    {"glideslope_flag", &FlightRow::glideslope_flag, 0},
-    {"ap_heading_hold", &FlightRow::ap_heading_hold, 0},
-    {"nav_lateral_deviation", &FlightRow::nav_lateral_deviation, 2},
-    {"ap_heading", &FlightRow::ap_heading, 0},
-    {"nav_vertical_deviation", &FlightRow::nav_vertical_deviation, 2},
-    {"gps_nav_flag", &FlightRow::gps_nav_flag, 0},
-    {"approach_warning_flag", &FlightRow::approach_warning_flag, 0},
-    {"slip", &FlightRow::slip, 1},
-    {"wind_direction", &FlightRow::wind_direction, 1},
-    {"bearing_pointer_angle", &FlightRow::bearing_pointer_angle, 2},
-    {"ground_track", &FlightRow::ground_track, 6},
-    {"gps_bearing", &FlightRow::gps_bearing, 6},
-    {"gps_distance", &FlightRow::gps_distance, 1},
-    {"gps_flags", &FlightRow::gps_flags, 0},
-    {"dme_distance", &FlightRow::dme_distance, 3},
-    {"dme_aux", &FlightRow::dme_aux, 0},
-    {"radio_height", &FlightRow::radio_height, 3},
-    {"marker_beacon", &FlightRow::marker_beacon, 0},
-    {"ap_airspeed", &FlightRow::ap_airspeed, 0},
-    {"ap_altitude", &FlightRow::ap_altitude, 0},
-    {"waypoint_bearing", &FlightRow::waypoint_bearing, 3},
-    {"reference_heading", &FlightRow::reference_heading, 3},
-};
 
 // Fixed-point text; a value that rounds to zero is written without a sign.
 std::string fixed(double value, int decimals) {
@@ -70,17 +28,59 @@ void write_line(std::ostream& out, const std::vector<std::string>& cells) {
     out << '\n';
 }
 
+std::string printed(const char* format, double value) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 }  // namespace
+
+void check_duration(const char* flight, int frame) {
+    if (frame > 30 * 60 * kFramesPerSecond) {
+        throw std::runtime_error(std::string(flight) + " does not end within half an hour of flight");
+    }
+}
+
+std::vector<std::string> model_description(const World& world) {
+    const WindProfile& w = world.wind;
+    return {
+        "made by tools/flightgen (./run flights writes it again; do not edit by hand)",
+        "model: a point mass over flat ground flown by simple autopilot laws; coordinated turns",
+        "  (turn rate g*tan(bank)/true airspeed); roll rate, pitch rate, vertical acceleration and",
+        "  speed change limited; true airspeed from indicated by the standard atmosphere; ground",
+        "  velocity = air velocity along the heading + wind; on the ground it rolls along the heading;",
+        "  altitude and position integrated by the trapezoid rule, so the altitude change over a",
+        "  frame is the mean vertical speed of its two rows times 1/18 s",
+        "frame rate: 18 frames per second, one row a frame; an empty cell keeps the value above",
+        printed("field elevation %.0f ft; the ground is flat", world.field_elevation_ft),
+        printed("wind: from %.0f", w.surface_from_deg) + printed(" at %.0f kt at the surface, turning", w.surface_speed_kt) +
+            printed(" linearly to %.0f", w.aloft_from_deg) + printed(" at %.0f kt", w.aloft_speed_kt) +
+            printed(" at %.0f ft above ground and above", w.gradient_top_ft),
+        "units: airspeed, wind_speed, ap_airspeed knots; ground_speed, vertical_speed feet per second;",
+        "  altitude, ap_altitude feet; radio_height, gps_distance metres; dme_distance NM (-1 without",
+        "  a DME); ground_track, gps_bearing radians; every other angle degrees true; pitch positive",
+        "  nose down, bank positive left wing down; wind_direction where the wind comes from;",
+        "  mach_raw Mach times 2048; nav_lateral_deviation and nav_vertical_deviation +-127 at full",
+        "  deflection (localizer 2.5 degrees, VOR 10 degrees, glideslope 0.7 degrees), positive while",
+        "  the aircraft is left of the course or above the glide path, 0 without a signal;",
+        "  slip 1.5 per degree per second of roll rate (adverse yaw); flags 0 or 1; gps_flags 255",
+        "  without an active waypoint; marker_beacon 0 none, 1 outer, 2 middle, 3 inner; dme_aux 0",
+    };
+}
 
 std::vector<std::string> header_names() {
     std::vector<std::string> names;
-    for (const Column& c : kColumns) names.push_back(c.name);
+    for (int i = 0; i < kRowVariableCount; ++i) names.push_back(kRowVariables[i].name);
     return names;
 }
 
 std::vector<std::string> cell_texts(const FlightRow& row) {
     std::vector<std::string> cells;
-    for (const Column& c : kColumns) cells.push_back(fixed(row.*c.value, c.decimals));
+    for (int i = 0; i < kRowVariableCount; ++i) {
+        const RowVariable& v = kRowVariables[i];
+        cells.push_back(fixed(row.*v.value, v.decimals));
+    }
     return cells;
 }
 

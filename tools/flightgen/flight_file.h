@@ -9,50 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "flight_model/host_row.h"
+
 namespace flightgen {
+
+using namespace flight_model;
 
 constexpr double kFramesPerSecond = 18.0;
 constexpr double kFrameSeconds = 1.0 / kFramesPerSecond;
-
-// The host variables of one frame, in the host's units and sign conventions.
-struct FlightRow {
-    double nav_course = 0.0;             // degrees
-    double pitch = 0.0;                  // degrees, positive nose down
-    double bank = 0.0;                   // degrees, positive left wing down
-    double heading = 0.0;                // degrees true
-    double vor_nav_flag = 0.0;           // 1 while the NAV receiver has a signal
-    double ils_nav_flag = 0.0;           // 1 while an ILS is tuned
-    double mach_raw = 0.0;               // Mach times 2048
-    double wind_speed = 0.0;             // knots
-    double ground_flag = 0.0;            // 1 on the ground
-    double bearing_pointer_flag = 0.0;   // 1 while the ADF receives
-    double airspeed = 0.0;               // knots indicated
-    double ground_speed = 0.0;           // feet per second
-    double vertical_speed = 0.0;         // feet per second, positive up
-    double altitude = 0.0;               // feet
-    double glideslope_flag = 0.0;        // 1 while the glideslope is received
-    double ap_heading_hold = 0.0;        // 1 while the autopilot holds ap_heading
-    double nav_lateral_deviation = 0.0;  // host units
-    double ap_heading = 0.0;             // degrees
-    double nav_vertical_deviation = 0.0; // host units
-    double gps_nav_flag = 0.0;           // 1 while the GPS steers
-    double approach_warning_flag = 0.0;  // 1 while a warning is raised
-    double slip = 0.0;                   // host units
-    double wind_direction = 0.0;         // degrees, where the wind comes from
-    double bearing_pointer_angle = 0.0;  // degrees relative to the heading
-    double ground_track = 0.0;           // radians
-    double gps_bearing = 0.0;            // radians, to the active waypoint
-    double gps_distance = 0.0;           // metres, to the active waypoint
-    double gps_flags = 0.0;              // 255 without an active waypoint
-    double dme_distance = -1.0;          // NM, -1 without a DME
-    double dme_aux = 0.0;                // carried, not used
-    double radio_height = 0.0;           // metres
-    double marker_beacon = 0.0;          // 0 none, 1 outer, 2 middle, 3 inner
-    double ap_airspeed = 0.0;            // knots
-    double ap_altitude = 0.0;            // feet
-    double waypoint_bearing = 0.0;       // degrees, to the active waypoint
-    double reference_heading = 0.0;      // degrees, the GPS dial's reference
-};
 
 struct Flight {
     std::string file_name;

@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "flight_file.h"
-#include "model.h"
+#include "flight_model/model.h"
 
 namespace flightgen {
 
 Flight approach_flight();
 Flight takeoff_flight();
 Flight gps_leg_flight();
-
-// The variables that follow from the aircraft alone: attitude, speeds,
-// altitude, track, radio height, wind and Mach, in the host's conventions.
-FlightRow aircraft_row(const Aircraft& aircraft, const World& world);
 
 // Stops a flight whose laws never reach its end: throws once a flight has
 // run for more than half an hour.

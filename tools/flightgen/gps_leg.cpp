@@ -6,7 +6,7 @@
 // WPT2 active, 30 NM on along 105; the aircraft turns onto the new leg and
 // descends to 7000 ft. The ADF is tuned to an NDB at WPT1.
 #include "flights.h"
-#include "navigation.h"
+#include "flight_model/navigation.h"
 
 namespace flightgen {
 namespace {

@@ -6,7 +6,7 @@
 // to 5000 ft and levels off; 8 NM out it turns right to 150 with 30 degrees
 // of bank. The wind strengthens from calm at the surface to 24 kt aloft.
 #include "flights.h"
-#include "navigation.h"
+#include "flight_model/navigation.h"
 
 namespace flightgen {
 namespace {

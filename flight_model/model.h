@@ -1,4 +1,4 @@
-// model.h - the kinematic aircraft the sample flights are flown with.
+// model.h - the kinematic aircraft the sample flights and the live flight are flown with.
 //
 // A point mass over flat ground. In the air it keeps an indicated airspeed,
 // turns coordinated (turn rate g * tan(bank) / true airspeed) and climbs or
@@ -12,7 +12,7 @@
 
 #include "units.h"
 
-namespace flightgen {
+namespace flight_model {
 
 // Wind that turns and strengthens linearly from the surface up to a height
 // above ground, constant above it. Directions are where the wind comes from.
@@ -88,4 +88,4 @@ double height_agl_ft(const Aircraft& aircraft, const World& world);
 // airspeed and bank.
 double angle_of_attack_deg(double indicated_kt, double bank_deg);
 
-}  // namespace flightgen
+}  // namespace flight_model

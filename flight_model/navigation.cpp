@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace flightgen {
+namespace flight_model {
 namespace {
 
 using units::Vec2;
@@ -99,4 +99,4 @@ double vertical_speed_for_altitude(double altitude_ft, double target_ft, double 
     return std::clamp(kAltitudeGain * (target_ft - altitude_ft), -max_rate_fps, max_rate_fps);
 }
 
-}  // namespace flightgen
+}  // namespace flight_model

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace flightgen {
+namespace flight_model {
 namespace {
 
 using units::Vec2;
@@ -148,4 +148,4 @@ void step(Aircraft& a, const World& world, const Targets& t, double dt) {
 
 void lift_off(Aircraft& a) { a.on_ground = false; }
 
-}  // namespace flightgen
+}  // namespace flight_model

@@ -1,4 +1,4 @@
-// units.h - unit conversions and angle helpers of the flight generator.
+// units.h - unit conversions and angle helpers of the flight model.
 //
 // The model works in feet, feet per second, knots and degrees; positions are
 // feet east and north of a scenario's origin, directions degrees clockwise

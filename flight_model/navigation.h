@@ -8,7 +8,7 @@
 
 #include "model.h"
 
-namespace flightgen {
+namespace flight_model {
 
 constexpr double kFullDeflection = 127.0;
 constexpr double kLocalizerFullScaleDeg = 2.5;
@@ -56,4 +56,4 @@ double track_to_line(const Aircraft& aircraft, units::Vec2 point, double course_
 bool line_captured(const Aircraft& aircraft, units::Vec2 point, double course_deg, double max_intercept_deg);
 double vertical_speed_for_altitude(double altitude_ft, double target_ft, double max_rate_fps);
 
-}  // namespace flightgen
+}  // namespace flight_model

@@ -1,0 +1,102 @@
+// fly_command.cpp - panel fly: the gauges live in a window, flown in real
+// time from a flight file or from the keyboard, clicked with the mouse.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "panel/windows/command_line.h"
+#include "panel/windows/commands.h"
+#include "panel/windows/fly_session.h"
+#include "panel/windows/gdi_text.h"
+
+namespace {
+
+const char kFlyHelp[] =
+    "usage: panel fly MODULE.gau [MODULE2.gau ...] [--flight FILE] [options]\n"
+    "\n"
+    "Shows the gauges in a window, side by side from left to right, and runs\n"
+    "them in real time: every frame is drawn exactly as render draws it.\n"
+    "\n"
+    "With --flight FILE the window plays the flight (one row a frame):\n"
+    "  Space        pause and resume\n"
+    "  Left/Right   one frame back or on while paused, one second while playing\n"
+    "  Home/End     the first or the last frame\n"
+    "  + / -        play faster or slower (1/4x to 8x)\n"
+    "Without --flight it flies live: an aircraft 10 NM before runway 27 (course\n"
+    "274) at 2500 ft and 180 kt, with its localizer, glideslope, markers, DME and\n"
+    "the threshold as the GPS waypoint:\n"
+    "  Left/Right   roll (the bank stays where the key is let go)\n"
+    "  Up/Down      nose down / nose up (500 ft/min more each second held)\n"
+    "  PgUp/PgDn    target airspeed 10 kt up or down\n"
+    "  H, S, A      the selected heading, speed or altitude from the current one\n"
+    "  Space        pause and resume\n"
+    "Always:\n"
+    "  mouse        left and right clicks go to the gauge's mouse areas, as\n"
+    "               --click does in render (the hand cursor shows over an area\n"
+    "               that asks for it); a click that no area takes does nothing.\n"
+    "               Paused, a click runs the current frame again to show it.\n"
+    "  F12          save what the window shows as fly-GAUGE-FRAME.png in the\n"
+    "               folder the panel was started in (the title bar names it)\n"
+    "  F1           hide or show the key line under the gauges\n"
+    "  Esc          quit (also the window's close box): the gauges are\n"
+    "               uninstalled and every file is completed\n"
+    "\n"
+    "  --flight FILE   the flight file to play (as for render)\n"
+    "  --scale S       show the gauges S times their size, 1 to 4 (default 1)\n"
+    "  --scene         draw the outside view behind the gauges, as render --scene\n"
+    "  --fps N         frames a second, the flight's rate (default 18)\n"
+    "  --mode N        reach HUD display mode N (0 to 4) before the first frame\n"
+    "                  by clicking the gauge's own mode and stow areas\n"
+    "  --record DIR    write every frame shown into DIR as render writes them\n"
+    "                  (frame-NNNNN.png numbered in the order shown, and\n"
+    "                  events.log); with several gauges one folder each,\n"
+    "                  DIR/GAUGE/. A live flight is also kept as DIR/flight.csv\n"
+    "                  with its clicks, so render can write it again. The files\n"
+    "                  appear when the window closes.\n"
+    "\n"
+    "The title bar shows the frame, the time, the speed, the display mode and\n"
+    "what the last key or click did. Errors and exit codes are render's.\n";
+
+}  // namespace
+
+int command_fly(const std::vector<std::string>& args) {
+    FlyOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& k = args[i];
+        if (is_help(k)) {
+            std::fputs(kFlyHelp, stdout);
+            return 0;
+        }
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (k == "--flight") {
+            if (!value(&o.flight_file)) return usage_error("--flight needs a file", "fly");
+        } else if (k == "--record") {
+            if (!value(&o.record_dir)) return usage_error("--record needs a folder", "fly");
+        } else if (k == "--scale") {
+            if (!value(&v) || !parse_int(v, &o.scale) || o.scale < 1 || o.scale > 4)
+                return usage_error("--scale needs a whole number from 1 to 4", "fly");
+        } else if (k == "--fps") {
+            if (!value(&v) || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 100)
+                return usage_error("--fps needs a whole number from 1 to 100", "fly");
+        } else if (k == "--mode") {
+            if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0 || o.mode > 4)
+                return usage_error("--mode needs a display mode from 0 to 4", "fly");
+        } else if (k == "--scene") {
+            o.scene = true;
+        } else if (!k.empty() && k[0] == '-') {
+            return usage_error("unknown option " + k, "fly");
+        } else {
+            o.modules.push_back(k);
+        }
+    }
+    if (o.modules.empty()) return usage_error("fly needs a module (MODULE.gau)", "fly");
+    GdiTextRasterizer texts;
+    FlySession session(o, &texts);
+    if (const int code = session.prepare()) return code;
+    return session.run();
+}
