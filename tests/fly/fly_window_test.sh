@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# fly_window_test.sh WINE_RUN PANEL_EXE QELMORA_GAU TOVIK_GAU FLIGHTS_DIR WORK_DIR
+#
+# Runs panel fly in its own Xvfb display and checks, with xdotool and
+# ImageMagick (installed by ./run setup):
+#   - played back with --record and --scale 2: the window at a paused frame
+#     is render's PNG of that frame, doubled; clicks on the mode and the
+#     guidance-cue areas change the next frames exactly as render --click
+#     does; a click on no area does nothing; F12 writes what the window
+#     shows; Escape ends with exit 0 and the recording is render's files;
+#   - two modules side by side, each taking its own clicks;
+#   - flown live, Right held for two seconds banks the aircraft to the
+#     right on the HUD and on the outside view.
+set -uo pipefail
+wine_run=$1 panel=$2 hud=$3 gps=$4 flights=$5 work=$6
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+check() {  # check WHAT COMMAND...
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+# A display of our own, on the first free number.
+Xvfb -displayfd 3 -screen 0 2400x1900x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb=$!
+for _ in $(seq 50); do [[ -s display.txt ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat display.txt)
+fly_pid=
+cleanup() {
+    [[ -n $fly_pid ]] && kill "$fly_pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+# start_fly LOG ARGS...: panel fly in the background; sets fly_pid and win.
+start_fly() {
+    local log=$1
+    shift
+    "$wine_run" "$panel" fly "$@" >"$log.out" 2>"$log.err" &
+    fly_pid=$!
+    win=
+    for _ in $(seq 300); do
+        win=$(xdotool search --name '^panel fly' 2>/dev/null | head -1)
+        [[ -n $win ]] && break
+        sleep 0.1
+    done
+    [[ -n $win ]] || { fail "no window appeared ($(cat "$log.err"))"; return 1; }
+}
+title() { xdotool getwindowname "$win" 2>/dev/null; }
+# wait_title REGEX: until the title matches (10 s at most).
+wait_title() {
+    for _ in $(seq 100); do
+        title | grep -Eq "$1" && return 0
+        sleep 0.1
+    done
+    fail "the title never matched '$1' (it reads '$(title)')"
+    return 1
+}
+shown_frame() { title | sed -n 's/.* frame \([0-9]*\).*/\1/p'; }
+key() { xdotool key --window "$win" "$@"; }
+click_at() {  # click_at X Y BUTTON: a window point
+    xdotool mousemove --window "$win" "$1" "$2" click "$3"
+}
+capture() {  # capture OUT.png W H: the window's gauge area
+    import -window "$win" "$1.full.png" && convert "$1.full.png" -crop "$2x$3+0+0" +repage "$1"
+}
+wait_exit() {  # the exit code of panel fly, waiting up to 20 s
+    local rc
+    for _ in $(seq 200); do kill -0 "$fly_pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$fly_pid"
+    rc=$?
+    fly_pid=
+    return $rc
+}
+same() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+differ() { ! same "$1" "$2"; }
+doubled() { convert "$1" -sample 200% "$2"; }
+render() {  # render OUT ARGS...: panel render of the approach into OUT
+    local out=$1
+    shift
+    "$wine_run" "$panel" render "$hud" --flight "$flights/approach.csv" --scene --out "$out" "$@" >/dev/null 2>"$out.err"
+}
+
+echo "== played back, recorded, paused, clicked, saved"
+# Gauge points: the mode area (110, 51, 28 x 49), the guidance-cue area
+# (249, 94, 534 x 390) and a point no area holds; window points at scale 2.
+start_fly play "$hud" --flight "$flights/approach.csv" --scene --scale 2 --mode 1 --record rec || exit 1
+wait_title ' frame [2-9][0-9] ' && key space && wait_title 'paused'
+paused=$(shown_frame)
+capture paused.png 2048 1536
+click_at 20 1500 1   # gauge (10, 750): no area
+sleep 0.5
+check "a click on no area runs nothing" [ "$(shown_frame)" == "$paused" ]
+click_at 241 141 1   # gauge (120, 70): the mode area, mode 1 -> 2
+wait_title 'mode 2'
+click_at 1024 600 1  # gauge (512, 300): the guidance cue
+sleep 0.5
+capture clicked.png 2048 1536
+key Right
+wait_title "frame $((paused + 1)) "
+capture stepped.png 2048 1536
+key F12
+wait_title 'saved fly-qelmora-'
+saved=$(title | sed -n 's/.*saved \(fly-qelmora-[0-9]*\.png\).*/\1/p')
+key Escape
+wait_exit
+check "Escape ends panel fly with exit 0" [ $? == 0 ]
+
+# The same frames through render: mode 1 before frame 0 (the mode area's centre
+# clicked once), then at the paused frame the two clicks.
+render plain --frames 0-"$paused" --click 0:124,75
+render clicks --frames 0-$((paused + 1)) --click 0:124,75 --click "$paused:120,70" --click "$paused:512,300"
+p=$(printf 'frame-%05d.png' "$paused")
+n=$(printf 'frame-%05d.png' $((paused + 1)))
+doubled "plain/$p" plain-doubled.png
+doubled "clicks/$p" clicks-doubled.png
+doubled "clicks/$n" stepped-doubled.png
+check "the window at paused frame $paused is render's frame, doubled" same paused.png plain-doubled.png
+check "the clicks change what the window shows" differ paused.png clicked.png
+check "after the clicks the window is render's frame with the same --click" same clicked.png clicks-doubled.png
+check "the next frame too" same stepped.png stepped-doubled.png
+check "F12 wrote $saved, what the window showed" same "$saved" stepped.png
+# Recorded, in the order shown: frames 0 to the paused one, the paused one
+# again after each click, the next.
+check "the recording holds every frame shown" [ "$(ls rec | grep -c '^frame-.*\.png$')" == $((paused + 4)) ]
+check "recorded frames 0 to $paused are render's" \
+    bash -c "for f in plain/frame-*.png; do [[ \$(compare -metric AE \$f rec/\${f#plain/} null: 2>&1) == 0 ]] || exit 1; done"
+check "the recorded frame after both clicks is render's" same "rec/$(printf 'frame-%05d.png' $((paused + 2)))" "clicks/$p"
+check "the recorded next frame is render's" same "rec/$(printf 'frame-%05d.png' $((paused + 3)))" "clicks/$n"
+check "the events log is render's" cmp -s rec/events.log plain/events.log
+check "no temporary file is left" [ -z "$(find rec -name '*.part')" ]
+
+echo "== two modules side by side, each with its own mouse areas"
+start_fly both "$hud" "$gps" --flight "$flights/approach.csv" || exit 1
+wait_title ' frame [1-9][0-9]* ' && key space && wait_title 'paused'
+click_at 1084 60 1   # the GPS dial (its areas take no click): nothing
+sleep 0.5
+both_paused=$(shown_frame)
+check "a click on the GPS dial runs nothing" [ "$(shown_frame)" == "$both_paused" ]
+click_at 120 70 1    # the HUD's mode area: mode 0 -> 1
+wait_title 'mode 1'
+capture both.png 1149 768
+convert both.png -crop 1024x768+0+0 +repage both-hud.png
+convert both.png -crop 125x125+1024+0 +repage both-gps.png
+key Escape
+wait_exit
+check "Escape ends it with exit 0" [ $? == 0 ]
+"$wine_run" "$panel" render "$hud" --flight "$flights/approach.csv" --out both-render --frames "$both_paused-$both_paused" \
+    --click "$both_paused:120,70" >/dev/null 2>&1
+"$wine_run" "$panel" render "$gps" --flight "$flights/approach.csv" --out gps-render --frames "$both_paused-$both_paused" \
+    >/dev/null 2>&1
+check "the HUD on the left is render's frame with the click" same both-hud.png "both-render/$(printf 'frame-%05d.png' "$both_paused")"
+check "the GPS dial on the right is render's frame" same both-gps.png "gps-render/$(printf 'frame-%05d.png' "$both_paused")"
+
+echo "== flown live: Right held for two seconds"
+start_fly live "$hud" --scene --mode 1 --record live || exit 1
+sleep 1
+xdotool keydown --window "$win" Right
+sleep 2
+xdotool keyup --window "$win" Right
+sleep 0.5
+wait_title 'bank [0-9]+ R'
+key Escape
+wait_exit
+check "Escape ends the live flight with exit 0" [ $? == 0 ]
+# The last row of the recorded flight: bank (positive left wing down) is its third column.
+last_bank=$(grep -v '^#' live/flight.csv | tail -1 | cut -d, -f3)
+check "the aircraft banked right, about 10 degrees ($last_bank)" awk -v b="$last_bank" 'BEGIN { exit !(b < -7 && b > -13) }'
+frames=$(ls live | grep -c '^frame-.*\.png$')
+rows=$(grep -v '^#' live/flight.csv | tail -n +2 | wc -l)
+check "one flight row per recorded frame ($frames)" [ "$frames" == "$rows" ]
+last=$(printf 'frame-%05d.png' $((frames - 1)))
+"$wine_run" "$panel" render "$hud" --flight live/flight.csv --scene --click 0:124,75 --out live-render \
+    --frames $((frames - 1))-$((frames - 1)) >/dev/null 2>&1
+check "the last live frame is render's frame of the recorded flight" same "live/$last" "live-render/$last"
+# The horizon's height at the left and the right edge of the picture: the
+# first ground row (green above blue) of the columns at x = 40 and x = 984,
+# and the HUD's horizon line (bright green) at x = 330 and x = 690.
+first_ground_row() {  # first_ground_row PNG X
+    convert "$1" -crop "1x768+$2+0" +repage -depth 8 txt:- |
+        awk -F'[(),: ]+' 'NR > 1 { if ($4 > $5) { print $2; exit } }'
+}
+ground_left=$(first_ground_row "live/$last" 40) ground_right=$(first_ground_row "live/$last" 984)
+check "the outside view's horizon is lower on the left ($ground_left) than on the right ($ground_right)" \
+    [ "${ground_left:-0}" -gt $((${ground_right:-0} + 100)) ]
+first_hud_row() {  # below the heading scale, above the readouts
+    convert "$1" -crop "1x300+$2+120" +repage -depth 8 txt:- |
+        awk -F'[(),: ]+' 'NR > 1 { if ($4 > 200 && $3 < 120 && $5 < 160) { print $2 + 120; exit } }'
+}
+hud_left=$(first_hud_row "live/$last" 330) hud_right=$(first_hud_row "live/$last" 690)
+check "the HUD's horizon line is lower on the left ($hud_left) than on the right ($hud_right)" \
+    [ "${hud_left:-0}" -gt $((${hud_right:-0} + 30)) ]
+
+echo "== $failures failure(s)"
+[[ $failures == 0 ]]
