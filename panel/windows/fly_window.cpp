@@ -60,7 +60,12 @@ bool FlyWindow::open(const std::string& title, int width, int height, const std:
     window_ = CreateWindowExA(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                               nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (!window_) {
-        *error = "cannot open a window (Windows error " + std::to_string(GetLastError()) + ")";
+        const DWORD code = GetLastError();
+        *error = "cannot open a window (Windows error " + std::to_string(code) + ")" +
+                 (code == ERROR_INVALID_WINDOW_HANDLE
+                      ? ": no desktop to open it on (under Wine: DISPLAY must name an X display, the same for"
+                        " every program of the Wine prefix)"
+                      : "");
         return false;
     }
     resize_to_content();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fly_window_test.sh WINE_RUN PANEL_EXE QELMORA_GAU TOVIK_GAU FLIGHTS_DIR WORK_DIR
+# fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU FLIGHTS_DIR WORK_DIR
 #
 # Runs panel fly in its own Xvfb display and checks, with xdotool and
 # ImageMagick (installed by ./run setup):
@@ -12,7 +12,7 @@
 #   - flown live, Right held for two seconds banks the aircraft to the
 #     right on the HUD and on the outside view.
 set -uo pipefail
-wine_run=$1 panel=$2 hud=$3 gps=$4 flights=$5 work=$6
+wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 flights=$6 work=$7
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() {  # check WHAT COMMAND...
@@ -25,6 +25,16 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
+# A Wine prefix of our own (the build's, its C: drive shared), so that our
+# windows go to our display: Wine shows every window of a prefix on the
+# display its first program found, and other tests run without one.
+"$wine_run" "$panel" --help >/dev/null 2>&1  # makes the build's prefix if it is new
+mkdir prefix
+cp -a "$build_prefix"/.update-timestamp "$build_prefix"/*.reg "$build_prefix"/dosdevices prefix/
+ln -s "$build_prefix/drive_c" prefix/drive_c
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+wine_run=wine
+
 # A display of our own, on the first free number.
 Xvfb -displayfd 3 -screen 0 2400x1900x24 -nolisten tcp 3>display.txt 2>xvfb.log &
 xvfb=$!
@@ -33,6 +43,7 @@ export DISPLAY=:$(cat display.txt)
 fly_pid=
 cleanup() {
     [[ -n $fly_pid ]] && kill "$fly_pid" 2>/dev/null
+    wineserver -k 2>/dev/null  # our prefix's alone
     kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
