@@ -127,6 +127,19 @@ bool plan_mode_clicks(const std::string& gauge_name, const std::vector<const Mou
     return true;
 }
 
+int mode_after_click(const std::string& gauge_name, const std::vector<const MouseArea*>& lists,
+                     const MouseArea* area, int mode) {
+    const ModalGauge* g = modal_gauge(gauge_name);
+    if (!g) return -1;
+    if (lists.empty() || !area || mode < 0 || mode >= g->modes) return mode;
+    for (const ModeControl& c : g->controls) {
+        if (area != lists[0] + c.entry) continue;
+        const int next = c.next[mode];
+        return next >= 0 && next < g->modes ? next : mode;
+    }
+    return mode;
+}
+
 bool reach_display_mode(GaugeDriver& driver, int mode, std::string* error) {
     const char* name = driver.gauge().name;
     const std::string gauge_name = name ? std::string(name, strnlen(name, 64)) : "";

@@ -35,6 +35,12 @@ struct ModeClick {
 bool plan_mode_clicks(const std::string& gauge_name, const std::vector<const MouseArea*>& lists, int mode,
                       std::vector<ModeClick>* clicks, std::string* error);
 
+// The display mode after a click that reached `area` (an entry of one of
+// `lists`) from `mode`: the control's next mode, `mode` itself when the area
+// is no mode control. -1 for a gauge without display modes.
+int mode_after_click(const std::string& gauge_name, const std::vector<const MouseArea*>& lists,
+                     const MouseArea* area, int mode);
+
 // Plans the clicks and sends them through the driver; false with *error
 // also when a click does not reach its area. Call after install, before
 // the first frame.

@@ -45,8 +45,10 @@ const char kFlyHelp[] =
     "  --scale S       show the gauges S times their size, 1 to 4 (default 1)\n"
     "  --scene         draw the outside view behind the gauges, as render --scene\n"
     "  --fps N         frames a second, the flight's rate (default 18)\n"
-    "  --mode N        reach HUD display mode N (0 to 4) before the first frame\n"
-    "                  by clicking the gauge's own mode and stow areas\n"
+    "  --mode N        start in display mode N, as render --mode: before the\n"
+    "                  first frame the panel clicks the gauge's own mode and\n"
+    "                  stow areas (HUD: 1 primary, 2 and 3 approach, 4 stowed);\n"
+    "                  with several gauges, every one that has display modes\n"
     "  --record DIR    write every frame shown into DIR as render writes them\n"
     "                  (frame-NNNNN.png numbered in the order shown, and\n"
     "                  events.log); with several gauges one folder each,\n"
@@ -84,8 +86,8 @@ int command_fly(const std::vector<std::string>& args) {
             if (!value(&v) || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 100)
                 return usage_error("--fps needs a whole number from 1 to 100", "fly");
         } else if (k == "--mode") {
-            if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0 || o.mode > 4)
-                return usage_error("--mode needs a display mode from 0 to 4", "fly");
+            if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0)
+                return usage_error("--mode needs a display mode number (0 or more)", "fly");
         } else if (k == "--scene") {
             o.scene = true;
         } else if (!k.empty() && k[0] == '-') {

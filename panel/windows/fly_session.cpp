@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "panel/core/display_mode.h"
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/command_line.h"
@@ -43,16 +45,6 @@ std::string printed(const char* format, double v) {
     char b[64];
     std::snprintf(b, sizeof b, format, v);
     return b;
-}
-
-// The first area with a handler that takes `button`.
-const MouseArea* first_area_taking(const std::vector<const MouseArea*>& lists, uint32_t button) {
-    for (const MouseArea* list : lists) {
-        const int n = mouse_list_length(list);
-        for (int i = 0; i + 1 < n; ++i)
-            if (list[i].kind == MouseAreaWithHandler && list[i].handler && (list[i].event_flags & button)) return &list[i];
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -110,47 +102,29 @@ int FlySession::prepare() {
     const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, options_.scale);
     for (size_t i = 0; i < gauges_.size(); ++i) gauges_[i].rect = rects[i];
 
+    int with_modes = 0;
     for (FlyGauge& g : gauges_) {
         g.host->install();
-        const std::vector<const MouseArea*> lists = g.host->mouse_lists();
-        g.mode_area = first_area_taking(lists, kMouseLeftSingle);
-        g.stow_area = first_area_taking(lists, kMouseRightSingle);
-        if (g.mode_area && g.stow_area) g.mode = 0;  // every load starts in mode 0
+        const char* name = g.host->gauge().name;
+        g.gauge_name = name ? std::string(name, strnlen(name, 64)) : "";
+        std::vector<ModeClick> none;
+        std::string why;
+        if (!plan_mode_clicks(g.gauge_name, g.host->mouse_lists(), 0, &none, &why)) continue;
+        g.mode = 0;  // every load starts in mode 0
+        ++with_modes;
+        if (options_.mode < 0) continue;
+        // Right after its install, its host still serves the module's calls.
+        if (!reach_display_mode(g.host->driver(), options_.mode, &why)) {
+            for (FlyGauge& u : gauges_) u.host->uninstall();
+            return error_exit(g.module + ": --mode " + std::to_string(options_.mode) + ": " + why);
+        }
+        g.mode = options_.mode;
     }
-    if (options_.mode >= 0) {
-        bool reached = false;
-        for (FlyGauge& g : gauges_) {
-            if (g.mode < 0) continue;
-            reach_mode(&g, options_.mode);
-            reached = true;
-        }
-        if (!reached) {
-            for (FlyGauge& g : gauges_) g.host->uninstall();
-            return usage_error("--mode " + std::to_string(options_.mode) +
-                                   ": no module given has display-mode areas (a mode area and a stow area)",
-                               "fly");
-        }
+    if (options_.mode >= 0 && with_modes == 0) {
+        for (FlyGauge& g : gauges_) g.host->uninstall();
+        return error_exit("--mode " + std::to_string(options_.mode) + ": no gauge given has display modes");
     }
     return 0;
-}
-
-void FlySession::reach_mode(FlyGauge* g, int mode) {
-    const auto centre_click = [&](const MouseArea* area, bool right) {
-        std::string what;
-        g->host->click(area->box.x + area->box.width / 2, area->box.y + area->box.height / 2, right, &what);
-        track_mode(g, area);
-    };
-    if (mode == 4) {
-        centre_click(g->stow_area, true);
-        return;
-    }
-    for (int i = 0; i < 5 && g->mode != mode; ++i) centre_click(g->mode_area, false);
-}
-
-void FlySession::track_mode(FlyGauge* g, const MouseArea* area) {
-    if (g->mode < 0) return;
-    if (area == g->mode_area) g->mode = g->mode >= 3 ? 0 : g->mode + 1;
-    if (area == g->stow_area) g->mode = g->mode > 3 ? 0 : 4;
 }
 
 int FlySession::run() {
@@ -374,7 +348,7 @@ void FlySession::on_click(int x, int y, bool right_button) {
         const MouseArea* area = area_at(g, gx, gy, right_button);
         std::string what;
         if (!g.host->click(gx, gy, right_button, &what)) return;  // no area takes it: nothing happens
-        track_mode(&g, area);
+        if (g.mode >= 0) g.mode = mode_after_click(g.gauge_name, g.host->mouse_lists(), area, g.mode);
         // The frame the click comes before, as render's --click names it.
         const int before = live_ ? frames_run_ : (paused_ ? row_ : row_ + 1);
         click_log_ += (gauges_.size() > 1 ? "# " + g.name + ": " : "# ") + std::string("--click ") +

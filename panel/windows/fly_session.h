@@ -46,9 +46,8 @@ struct FlyGauge {
     Picture frame;           // drawn from it
     std::string record_dir;
     std::unique_ptr<RenderQueue> recorder;
-    // The display mode as the gauge's mode and stow areas set it; -1: none.
-    const MouseArea* mode_area = nullptr;
-    const MouseArea* stow_area = nullptr;
+    std::string gauge_name;  // the descriptor's
+    // The display mode as the gauge's mode controls set it; -1: a gauge without display modes.
     int mode = -1;
 };
 
@@ -79,8 +78,6 @@ private:
     void jump_to_row(int row);
     void show();
     void save_picture();
-    void reach_mode(FlyGauge* gauge, int mode);
-    void track_mode(FlyGauge* gauge, const MouseArea* area);
     const MouseArea* area_at(const FlyGauge& gauge, int gx, int gy, bool right_button) const;
     void update_title();
     std::string help_text() const;

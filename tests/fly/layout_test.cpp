@@ -2,6 +2,7 @@
 // copy, and window points back to the gauge points they show.
 #include <gtest/gtest.h>
 
+#include "panel/core/display_mode.h"
 #include "panel/core/gauge_layout.h"
 
 namespace {
@@ -87,6 +88,30 @@ TEST(GaugeLayout, GaugePointsAtScaleTwo) {
             EXPECT_EQ(gy, c.gy);
         }
     }
+}
+
+// The title bar's display mode follows the clicks as the HUD's handlers do.
+TEST(DisplayModeInTheTitle, FollowsTheModeControls) {
+    MouseArea list[6] = {};
+    list[0].kind = MouseGroupOpen;
+    for (int i = 1; i <= 3; ++i) list[i].kind = MouseAreaWithHandler;
+    list[4].kind = MouseGroupClose;
+    list[5].kind = MouseListEnd;
+    const std::vector<const MouseArea*> lists{list};
+    const MouseArea* mode_area = &list[1];
+    const MouseArea* stow_area = &list[2];
+    const MouseArea* cue_area = &list[3];
+    struct Case {
+        const MouseArea* area;
+        int before, after;
+    };
+    const Case cases[] = {{mode_area, 0, 1}, {mode_area, 2, 3}, {mode_area, 3, 0}, {mode_area, 4, 0},
+                          {stow_area, 1, 4}, {stow_area, 3, 4}, {stow_area, 4, 0}, {cue_area, 2, 2},
+                          {nullptr, 1, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mode_after_click("qelmor", lists, c.area, c.before), c.after)
+            << "entry " << (c.area ? c.area - list : -1) << " from mode " << c.before;
+    EXPECT_EQ(mode_after_click("tovik", lists, mode_area, 0), -1) << "a gauge without display modes";
 }
 
 }  // namespace
