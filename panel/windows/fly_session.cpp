@@ -12,6 +12,7 @@
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/command_line.h"
+#include "panel/windows/flight_input.h"
 
 namespace fs = std::filesystem;
 
@@ -57,10 +58,24 @@ FlySession::~FlySession() = default;
 int FlySession::prepare() {
     std::string error;
     if (playback()) {
+        // Held whole, so that the window can seek; read and checked as render reads it.
         std::string text;
-        if (!read_text(options_.flight_file, &text, &error)) return error_exit(error);
-        if (!parse_flight(text, options_.flight_file, &flight_, &error)) return error_exit(error);
-        if (flight_.rows == 0) return error_exit(options_.flight_file + ": the flight has no rows (no frames to run)");
+        const bool from_stdin = is_standard_input(options_.flight_file);
+        const std::string name = from_stdin ? "standard input" : options_.flight_file;
+        if (from_stdin) {
+            char buffer[65536];
+            size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+        } else {
+            int frames = 0;
+            bool timed = false;
+            if (!check_flight(options_.flight_file, options_.fps, &frames, &timed, &error)) return error_exit(error);
+            if (!read_text(options_.flight_file, &text, &error)) return error_exit(error);
+        }
+        if (!parse_flight(text, name, &flight_, &error, FlightOptions{options_.fps})) return error_exit(error);
+        if (from_stdin)
+            for (const std::string& note : flight_.notes) std::fprintf(stderr, "panel: %s\n", note.c_str());
+        if (flight_.rows == 0) return error_exit(name + ": the flight has no rows (no frames to run)");
     } else {
         live_ = std::make_unique<flight_model::LiveFlight>(1.0 / options_.fps);
         for (int i = 0; i < flight_model::kRowVariableCount; ++i) {
