@@ -458,7 +458,7 @@ int FlySession::finish() {
     if (!options_.record_dir.empty()) {
         for (const FlyGauge& g : gauges_) {
             std::string log;
-            for (const std::string& e : g.host->events()) log += e + "\n";
+            for (const std::string& e : g.host->log()) log += e + "\n";
             if (!batch_.add_text((fs::path(g.record_dir) / "events.log").string(), log, &error)) return error_exit(error);
         }
         if (live_) {

@@ -122,10 +122,10 @@ key Escape
 wait_exit
 check "Escape ends panel fly with exit 0" [ $? == 0 ]
 
-# The same frames through render: mode 1 before frame 0 (the mode area's centre
-# clicked once), then at the paused frame the two clicks.
-render plain --frames 0-"$paused" --click 0:124,75
-render clicks --frames 0-$((paused + 1)) --click 0:124,75 --click "$paused:120,70" --click "$paused:512,300"
+# The same frames through render: mode 1 before frame 0, then at the paused
+# frame the two clicks.
+render plain --frames 0-"$paused" --mode 1
+render clicks --frames 0-$((paused + 1)) --mode 1 --click "$paused:120,70" --click "$paused:512,300"
 p=$(printf 'frame-%05d.png' "$paused")
 n=$(printf 'frame-%05d.png' $((paused + 1)))
 doubled "plain/$p" plain-doubled.png
@@ -143,7 +143,9 @@ check "recorded frames 0 to $paused are render's" \
     bash -c "for f in plain/frame-*.png; do [[ \$(compare -metric AE \$f rec/\${f#plain/} null: 2>&1) == 0 ]] || exit 1; done"
 check "the recorded frame after both clicks is render's" same "rec/$(printf 'frame-%05d.png' $((paused + 2)))" "clicks/$p"
 check "the recorded next frame is render's" same "rec/$(printf 'frame-%05d.png' $((paused + 3)))" "clicks/$n"
-check "the events log is render's" cmp -s rec/events.log plain/events.log
+check "the events log is render's, with the two clicks" \
+    bash -c "diff <(grep -v ' click at ' rec/events.log) <(grep -v ' click at ' clicks/events.log) &&
+             grep -c ' left click at .*: area [13] ' rec/events.log | grep -qx 2"
 check "no temporary file is left" [ -z "$(find rec -name '*.part')" ]
 
 echo "== two modules side by side, each with its own mouse areas"
@@ -186,7 +188,7 @@ frames=$(ls live | grep -c '^frame-.*\.png$')
 rows=$(grep -v '^#' live/flight.csv | tail -n +2 | wc -l)
 check "one flight row per recorded frame ($frames)" [ "$frames" == "$rows" ]
 last=$(printf 'frame-%05d.png' $((frames - 1)))
-"$wine_run" "$panel" render "$hud" --flight live/flight.csv --scene --click 0:124,75 --out live-render \
+"$wine_run" "$panel" render "$hud" --flight live/flight.csv --scene --mode 1 --out live-render \
     --frames $((frames - 1))-$((frames - 1)) >/dev/null 2>&1
 check "the last live frame is render's frame of the recorded flight" same "live/$last" "live-render/$last"
 # The horizon's height at the left and the right edge of the picture: the
