@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU FLIGHTS_DIR WORK_DIR
+# fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU OVERRUN_GAU FLIGHTS_DIR WORK_DIR
 #
 # Runs panel fly in its own Xvfb display and checks, with xdotool and
 # ImageMagick (installed by ./run setup):
@@ -10,9 +10,10 @@
 #     shows; Escape ends with exit 0 and the recording is render's files;
 #   - two modules side by side, each taking its own clicks;
 #   - flown live, Right held for two seconds banks the aircraft to the
-#     right on the HUD and on the outside view.
+#     right on the HUD and on the outside view;
+#   - render's errors and exit codes, and a module that misbehaves.
 set -uo pipefail
-wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 flights=$6 work=$7
+wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 overrun=$6 flights=$7 work=$8
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() {  # check WHAT COMMAND...
@@ -28,7 +29,7 @@ cd "$work" || exit 1
 # A Wine prefix of our own (the build's, its C: drive shared), so that our
 # windows go to our display: Wine shows every window of a prefix on the
 # display its first program found, and other tests run without one.
-"$wine_run" "$panel" --help >/dev/null 2>&1  # makes the build's prefix if it is new
+[[ -f $build_prefix/system.reg ]] || "$wine_run" "$panel" --help >/dev/null 2>&1  # makes the build's prefix
 mkdir prefix
 cp -a "$build_prefix"/.update-timestamp "$build_prefix"/*.reg "$build_prefix"/dosdevices prefix/
 ln -s "$build_prefix/drive_c" prefix/drive_c
@@ -208,6 +209,31 @@ first_hud_row() {  # below the heading scale, above the readouts
 hud_left=$(first_hud_row "live/$last" 330) hud_right=$(first_hud_row "live/$last" 690)
 check "the HUD's horizon line is lower on the left ($hud_left) than on the right ($hud_right)" \
     [ "${hud_left:-0}" -gt $((${hud_right:-0} + 30)) ]
+
+echo "== errors and exit codes, as render's"
+# expect CODE MESSAGE-PART ARGS...: panel fly ARGS ends with CODE, saying MESSAGE-PART
+expect() {
+    local code=$1 says=$2 rc
+    shift 2
+    "$wine_run" "$panel" fly "$@" >expect.out 2>expect.err
+    rc=$?
+    check "fly $* ends with exit $code ($(head -1 expect.err))" \
+        bash -c "[ $rc == $code ] && grep -q -- '$says' expect.err"
+}
+printf 'pitch,bank\n1,x\n' >bad.csv
+expect 2 "fly needs a module"
+expect 2 "--scale needs a whole number from 1 to 4" "$hud" --scale 5
+expect 2 "unknown option --frames" "$hud" --frames 1-2
+expect 1 "no-such.gau: no such file" no-such.gau
+expect 1 "no-such.csv: no such file" "$hud" --flight no-such.csv
+expect 1 "bad.csv:2:" "$hud" --flight bad.csv
+expect 1 "given twice" "$hud" "$hud"
+expect 1 "no gauge given has display modes" "$gps" --mode 1
+# A module that writes past its text buffer in its first frame.
+timeout 60 "$wine_run" "$panel" fly "$overrun" --record fault-rec >fault.out 2>fault.err
+check "a module that misbehaves ends the run with exit 3" [ $? == 3 ]
+check "and says so" grep -q "fault" fault.err
+check "and nothing is recorded" [ -z "$(ls -A fault-rec)" ]
 
 echo "== $failures failure(s)"
 [[ $failures == 0 ]]
