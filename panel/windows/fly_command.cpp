@@ -1,6 +1,7 @@
 // fly_command.cpp - panel fly: the gauges live in a window, flown in real
 // time from a flight file or from the keyboard, clicked with the mouse.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ const char kFlyHelp[] =
     "                  DIR/GAUGE/. A live flight is also kept as DIR/flight.csv\n"
     "                  with its clicks, so render can write it again. The files\n"
     "                  appear when the window closes.\n"
+    "  --force         --record into a folder that holds another run's frames\n"
+    "                  (they are removed first), as render --force\n"
+    "  --timeout S     seconds a call into the module may take, as for render\n"
+    "                  (default 5, 0: no limit)\n"
     "\n"
     "The title bar shows the frame, the time, the speed, the display mode and\n"
     "what the last key or click did. Errors and exit codes are render's.\n";
@@ -89,6 +94,13 @@ int command_fly(const std::vector<std::string>& args) {
         } else if (k == "--mode") {
             if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0)
                 return usage_error("--mode needs a display mode number (0 or more)", "fly");
+        } else if (k == "--timeout") {
+            char* end = nullptr;
+            o.timeout = value(&v) ? std::strtod(v.c_str(), &end) : -1;
+            if (v.empty() || *end || !(o.timeout >= 0 && o.timeout <= 86400))
+                return usage_error("--timeout needs seconds from 0 (no limit) to 86400", "fly");
+        } else if (k == "--force") {
+            o.force = true;
         } else if (k == "--scene") {
             o.scene = true;
         } else if (!k.empty() && k[0] == '-') {

@@ -13,6 +13,7 @@
 #include "panel/core/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
+#include "panel/windows/watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +94,7 @@ int FlySession::prepare() {
         if (!seen.insert(ec ? module : canonical.string()).second)
             return error_exit(module + ": given twice (each module is loaded once)");
     }
+    start_watchdog(options_.timeout);
     std::set<std::string> names;
     for (const std::string& module : options_.modules) {
         FlyGauge g;
@@ -105,10 +107,14 @@ int FlySession::prepare() {
     }
 
     if (!options_.record_dir.empty()) {
+        // Each gauge's folder held as render holds its --out folder.
         for (FlyGauge& g : gauges_) {
             g.record_dir = gauges_.size() == 1 ? options_.record_dir
                                                : (fs::path(options_.record_dir) / g.name).string();
-            if (!prepare_output_dir(g.record_dir, &error)) return error_exit(error);
+            folders_.push_back(std::make_unique<OutputFolder>());
+            std::string note;
+            if (!folders_.back()->claim(g.record_dir, options_.force, &error, &note)) return error_exit(error);
+            if (!note.empty()) std::fprintf(stderr, "panel: %s\n", note.c_str());
         }
     }
 
@@ -466,7 +472,9 @@ int FlySession::finish() {
             if (!batch_.add_text((fs::path(options_.record_dir) / "flight.csv").string(), live_log_, &error))
                 return error_exit(error);
         }
-        if (!batch_.commit(&error)) return error_exit(error);
+        if (!batch_.place(&error)) return error_exit(error);
+        batch_.keep();
+        for (auto& folder : folders_) folder->keep();
         std::printf("recorded %d frame%s to %s (%s to %s)%s\n", frames_recorded_, frames_recorded_ == 1 ? "" : "s",
                     options_.record_dir.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(),
                     live_ ? ", the live flight in flight.csv" : "");

@@ -25,6 +25,7 @@
 #include "panel/windows/fly_window.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
+#include "panel/windows/watchdog.h"
 
 struct FlyOptions {
     std::vector<std::string> modules;
@@ -33,7 +34,9 @@ struct FlyOptions {
     int scale = 1;
     int fps = 18;
     int mode = -1;  // the display mode to reach before the first frame; -1: as the module starts
+    double timeout = kDefaultCallTimeout;  // seconds a module call may take
     bool scene = false;
+    bool force = false;  // --record into a folder with another run's frames
 };
 
 // One gauge in the window.
@@ -112,6 +115,7 @@ private:
     std::string click_log_;  // the clicks as render options
 
     // What is kept.
+    std::vector<std::unique_ptr<OutputFolder>> folders_;  // declared before the batch: released after it
     OutputBatch batch_;
     int frames_recorded_ = 0;
     std::string start_dir_;
