@@ -16,18 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PanelRun {
-    int code;
-    std::string output;  // stdout and stderr together, lines ended by \n
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out};
-}
-
 std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/panel_fixture_" + name + ".gau"; }
 
 class PanelCommand : public ::testing::Test {

@@ -16,18 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PanelRun {
-    int code;
-    std::string output;
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out};
-}
-
 std::string folder_of(const char* module) { return fs::path(module).parent_path().string(); }
 const std::string kGauges = " --gauges \"" + folder_of(QELMORA_GAU) + "\" --gauges \"" + folder_of(TOVIK_GAU) + "\"";
 

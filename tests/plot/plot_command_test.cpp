@@ -17,18 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PanelRun {
-    int code;
-    std::string output;
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out};
-}
-
 class Plot : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -92,3 +92,10 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
     r.code = static_cast<int>(code);
     return r;
 }
+
+PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments) {
+    ProgramOptions options;
+    options.merge_stderr = true;
+    const ProgramRun r = run_program("\"" + panel_exe + "\" " + arguments, options);
+    return PanelRun{r.code, r.out};
+}

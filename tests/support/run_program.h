@@ -26,3 +26,15 @@ struct ProgramRun {
 
 // Runs the whole command line (UTF-8), e.g. "\"C:/x/panel.exe\" render ...".
 ProgramRun run_program(const std::string& command_line, const ProgramOptions& options = {});
+
+// panel.exe run as a user runs it: its exit code and what it wrote on
+// stdout and stderr together, lines ended by \n.
+struct PanelRun {
+    int code;
+    std::string output;
+};
+PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments);
+// The same for the test's own PANEL_EXE (its compile definition).
+#ifdef PANEL_EXE
+inline PanelRun run_panel(const std::string& arguments) { return run_panel_exe(PANEL_EXE, arguments); }
+#endif

@@ -18,18 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct PanelRun {
-    int code;
-    std::string output;
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out};
-}
-
 // Ten points heading north-east from 46.5 N 7.5 E at about 100 kt, climbing.
 std::string gpx_points(const char* prefix, bool with_extensions) {
     std::string s;
