@@ -4,6 +4,12 @@
 set -e
 prefix="@GAUGE_WINE_PREFIX@"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+# Wine names Unix files in the locale's encoding: without a UTF-8 locale no
+# name outside ASCII (out/é, 日本) can be made. C.UTF-8 is in every glibc.
+case "$(locale charmap 2>/dev/null)" in
+    UTF-8) ;;
+    *) export LC_ALL=C.UTF-8 ;;
+esac
 if [ ! -f "$prefix/system.reg" ]; then
     # The first run creates the prefix; parallel first runs wait for it.
     (
