@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""The gauges' web page in headless Chromium, against the frames panel.exe
+renders from the same flight row and clicks.
+
+    tests/web/page_test.py --wine-run build/win32/wine-run --panel dist/panel.exe \\
+        --hud dist/qelmora.gau --page out/web
+
+Serves the page (web/serve.py), opens it with no console error, plays frame
+2400 of the approach in mode 1 and compares the HUD canvas with panel
+render's frame: equal outside the text boxes, within a stated tolerance
+inside them (the canvas and GDI rasterize texts differently). A real mouse
+click on the mode area gives frame 2401 as panel render gives it with the
+same click; going back gives frame 2400 again; the hand cursor shows over
+that area; the inspector shows the speed tape's callback. Prints the
+first-frame time, the median frame cost and the download size.
+
+Python's standard library only: the test drives Chromium through its
+DevTools protocol over --remote-debugging-pipe (commands in on file
+descriptor 3, replies and events out on 4, each a JSON text ended by a NUL
+byte), so it needs no browser driver and no websocket.
+"""
+import argparse
+import base64
+import fcntl
+import json
+import math
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+# Inside text boxes: the mean difference over the box pixels, in 0..255
+# per channel, and the share of box pixels that differ by more than half.
+TEXT_MEAN_TOLERANCE = 16
+TEXT_FAR_SHARE_TOLERANCE = 0.12
+FLIGHT = "flights/approach.csv"
+FRAME = 2400
+MODE_AREA = (124, 75)  # the middle of the HUD's mode area (110, 51, 28 x 49)
+PLAIN_POINT = (20, 700)  # on the combiner, in no mouse area
+VIEWPORT = (1500, 1200)
+CHROMIUM = "/usr/bin/chromium"
+SERVE = Path(__file__).resolve().parent.parent.parent / "web" / "serve.py"
+# The longest a browser command may take: going back replays 2401 frames,
+# slow on a loaded machine.
+COMMAND_TIMEOUT_S = 180
+CHROMIUM_FLAGS = [
+    "--headless", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-gpu",
+    f"--window-size={VIEWPORT[0]},{VIEWPORT[1]}",
+    # No default browser work in the way, the pixels as drawn, and a small /dev/shm is no matter.
+    "--no-default-browser-check", "--disable-extensions", "--disable-default-apps",
+    "--disable-breakpad", "--disable-dev-shm-usage", "--force-color-profile=srgb",
+    "--hide-scrollbars", "--mute-audio", "--password-store=basic", "--use-mock-keychain",
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    "--disable-backgrounding-occluded-windows",
+]
+
+failures = []
+
+
+def check(ok, what):
+    print(f"{'ok  ' if ok else 'FAIL'} {what}", flush=True)
+    if not ok:
+        failures.append(what)
+
+
+class BrowserError(Exception):
+    pass
+
+
+class Browser:
+    """Chromium under --remote-debugging-pipe, and one page in it."""
+
+    def __init__(self, profile, log):
+        # The pipe ends the browser gets, first moved above 4 so that placing
+        # them at 3 and 4 in the child overwrites neither.
+        commands_read, self.commands = os.pipe()
+        self.replies, replies_write = os.pipe()
+        child_in = fcntl.fcntl(commands_read, fcntl.F_DUPFD_CLOEXEC, 10)
+        child_out = fcntl.fcntl(replies_write, fcntl.F_DUPFD_CLOEXEC, 10)
+        os.close(commands_read)
+        os.close(replies_write)
+
+        def place_pipe():
+            os.dup2(child_in, 3)  # dup2 makes both inheritable: only they and stdio reach Chromium
+            os.dup2(child_out, 4)
+
+        flags = CHROMIUM_FLAGS + [f"--user-data-dir={profile}", "--remote-debugging-pipe"]
+        if os.getuid() == 0:
+            flags.append("--no-sandbox")  # root cannot use the sandbox
+        self.process = subprocess.Popen([CHROMIUM, *flags, "about:blank"], stdin=subprocess.DEVNULL,
+                                        stdout=log, stderr=log, close_fds=False, preexec_fn=place_pipe)
+        os.close(child_in)
+        os.close(child_out)
+        self.next_id = 0
+        self.received = b""
+        self.events = []  # (method, params) of the page's events, in order
+        self.session = None
+
+    def _read(self, deadline):
+        """The next message from the browser, read within the deadline."""
+        while b"\0" not in self.received:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.replies], [], [], left)[0]:
+                raise BrowserError("Chromium did not answer in time")
+            chunk = os.read(self.replies, 1 << 20)
+            if not chunk:
+                raise BrowserError(f"Chromium ended (exit {self.process.wait()})")
+            self.received += chunk
+        text, self.received = self.received.split(b"\0", 1)
+        return json.loads(text)
+
+    def _write(self, data, deadline):
+        # Replies are read on while a long command goes out, so that neither side waits on the other.
+        while data:
+            left = deadline - time.monotonic()
+            readable, writable, _ = select.select([self.replies], [self.commands], [], max(left, 0))
+            if not readable and not writable:
+                raise BrowserError("Chromium took no command in time")
+            if readable:
+                chunk = os.read(self.replies, 1 << 20)
+                if not chunk:
+                    raise BrowserError(f"Chromium ended (exit {self.process.wait()})")
+                self.received += chunk
+            if writable:
+                data = data[os.write(self.commands, data[:1 << 16]):]
+
+    def _keep(self, message):
+        if "method" in message and message.get("sessionId") == self.session:
+            self.events.append((message["method"], message.get("params", {})))
+
+    def send(self, method, params=None, browser_level=False):
+        """Sends a command (to the page unless browser_level) and returns its result."""
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if not browser_level:
+            message["sessionId"] = self.session
+        deadline = time.monotonic() + COMMAND_TIMEOUT_S
+        self._write(json.dumps(message).encode() + b"\0", deadline)
+        while True:
+            reply = self._read(deadline)
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise BrowserError(f"{method}: {reply['error'].get('message')}")
+                return reply.get("result", {})
+            self._keep(reply)
+
+    def wait_for(self, method, since, timeout_s=COMMAND_TIMEOUT_S):
+        """Waits for the page's event `method`, counting the events from index `since` on."""
+        deadline = time.monotonic() + timeout_s
+        while not any(m == method for m, _ in self.events[since:]):
+            self._keep(self._read(deadline))
+
+    def open_page(self):
+        target = self.send("Target.createTarget", {"url": "about:blank"}, browser_level=True)
+        self.session = self.send("Target.attachToTarget", {"targetId": target["targetId"], "flatten": True},
+                                 browser_level=True)["sessionId"]
+        for domain in ("Page", "Runtime", "Network", "Log"):
+            self.send(f"{domain}.enable")
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": VIEWPORT[0], "height": VIEWPORT[1], "deviceScaleFactor": 1, "mobile": False})
+
+    def goto(self, url):
+        since = len(self.events)
+        result = self.send("Page.navigate", {"url": url})
+        if result.get("errorText"):
+            raise BrowserError(f"cannot open {url}: {result['errorText']}")
+        self.wait_for("Page.loadEventFired", since)
+
+    def evaluate(self, function, *args):
+        """Runs the JavaScript function with the arguments in the page and returns its (awaited) value."""
+        call = f"({function})({', '.join(json.dumps(a) for a in args)})"
+        result = self.send("Runtime.evaluate", {"expression": call, "awaitPromise": True, "returnByValue": True})
+        if "exceptionDetails" in result:
+            details = result["exceptionDetails"]
+            raise BrowserError("in the page: " + details.get("exception", {}).get("description", details["text"]))
+        return result["result"].get("value")
+
+    def mouse(self, kind, x, y, button="none", buttons=0):
+        self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
+                                               "buttons": buttons, "clickCount": 0 if button == "none" else 1})
+
+    def move(self, x, y):
+        self.mouse("mouseMoved", x, y)
+
+    def click(self, x, y):
+        self.move(x, y)
+        self.mouse("mousePressed", x, y, "left", 1)
+        self.mouse("mouseReleased", x, y, "left", 0)
+
+    def screenshot(self, path):
+        path.write_bytes(base64.b64decode(self.send("Page.captureScreenshot", {"format": "png"})["data"]))
+
+    def problems(self):
+        """The page's console errors, uncaught errors and failed requests, as the events told them."""
+        urls, found = {}, []
+        for method, p in self.events:
+            if method == "Network.requestWillBeSent":
+                urls[p["requestId"]] = p["request"]["url"]
+            elif method == "Network.loadingFailed":
+                found.append("request failed: " + urls.get(p["requestId"], p["requestId"]))
+            elif method == "Runtime.consoleAPICalled" and p["type"] == "error":
+                found.append("console: " + " ".join(str(a.get("value", a.get("description", ""))) for a in p["args"]))
+            elif method == "Log.entryAdded" and p["entry"]["level"] == "error":
+                found.append("console: " + p["entry"]["text"])
+            elif method == "Runtime.exceptionThrown":
+                d = p["exceptionDetails"]
+                found.append("page error: " + d.get("exception", {}).get("description", d["text"]))
+        return found
+
+    def close(self):
+        try:
+            self.send("Browser.close", browser_level=True)
+            self.process.wait(timeout=10)
+        except (BrowserError, OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        os.close(self.commands)
+        os.close(self.replies)
+
+
+# In the page: the HUD canvas against a reference PNG, outside and inside the text boxes.
+COMPARE_IN_PAGE = """async (b64) => {
+  const p = await window.gaugePage;
+  const image = new Image();
+  image.src = 'data:image/png;base64,' + b64;
+  await image.decode();
+  const canvas = document.getElementById('hud');
+  const ref = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+  ref.drawImage(image, 0, 0);
+  const want = ref.getImageData(0, 0, canvas.width, canvas.height).data;
+  const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const inText = new Uint8Array(canvas.width * canvas.height);
+  for (const t of p.textBoxes(0))
+    for (let y = Math.max(t.y, 0); y < Math.min(t.y + t.h, canvas.height); ++y)
+      for (let x = Math.max(t.x, 0); x < Math.min(t.x + t.w, canvas.width); ++x) inText[y * canvas.width + x] = 1;
+  let outsideDiffer = 0, firstOutside = null, textPixels = 0, textSum = 0, textFar = 0;
+  for (let i = 0; i < inText.length; ++i) {
+    const d = Math.max(Math.abs(got[4 * i] - want[4 * i]), Math.abs(got[4 * i + 1] - want[4 * i + 1]),
+      Math.abs(got[4 * i + 2] - want[4 * i + 2]));
+    if (inText[i]) {
+      ++textPixels;
+      textSum += d;
+      if (d > 127) ++textFar;
+    } else if (d > 0) {
+      ++outsideDiffer;
+      if (!firstOutside) firstOutside = { x: i % canvas.width, y: Math.floor(i / canvas.width), d };
+    }
+  }
+  return { outsideDiffer, firstOutside, textPixels, textMean: textSum / textPixels, textFar: textFar / textPixels };
+}"""
+
+# Frames 1 to 300 one at a time, as the player at 1x, for the frame cost; then frame `frame` through the seek bar's path.
+PLAY_IN_PAGE = """async (frame) => {
+  const p = await window.gaugePage;
+  p.frameCosts = [];
+  for (let f = 1; f <= 300; ++f) p.goTo(f);
+  const median = p.medianFrameMs();
+  p.goTo(frame);
+  return { median, shown: p.api.frame(), mode: p.mode };
+}"""
+
+# Back to an earlier frame: a restart from a fresh load, the clicks kept.
+GO_BACK_IN_PAGE = """async (frame) => {
+  const p = await window.gaugePage;
+  const started = performance.now();
+  p.goTo(frame);
+  return { shown: p.api.frame(), ms: performance.now() - started };
+}"""
+
+# The inspector on the HUD's speed tape, chosen through its selects as a user would.
+INSPECT_TAPE_IN_PAGE = """async () => {
+  const p = await window.gaugePage;
+  const choose = (id, value) => {
+    const select = document.getElementById(id);
+    select.value = value;
+    select.dispatchEvent(new Event('input', { bubbles: true }));
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  choose('inspect-gauge', '0');
+  const index = JSON.parse(p.api.elements(0)).find((e) => e.picture === 'speed_tape').element;
+  choose('element', String(index));
+  const shown = [...document.querySelectorAll('#callbacks tr')].map((r) => [...r.cells].map((c) => c.textContent));
+  return { index, shown, inspected: JSON.parse(p.api.inspect(0, index)), airspeed: p.api.value(0x3D) };
+}"""
+
+DOWNLOADED_IN_PAGE = """() => [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+  .reduce((sum, e) => sum + e.encodedBodySize, 0)"""
+
+
+def js_round(x):
+    return math.floor(x + 0.5)
+
+
+def render_reference(args, temp):
+    """panel render's frames 2400 and 2401 (after a click on the mode area), as base64 PNGs."""
+    out = temp / "frames"
+    subprocess.run([args.wine_run, args.panel, "render", args.hud, "--flight", FLIGHT, "--out", str(out),
+                    "--frames", f"{FRAME}-{FRAME + 1}", "--mode", "1", "--scene",
+                    "--click", f"{FRAME + 1}:{MODE_AREA[0]},{MODE_AREA[1]}"],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+
+    def frame(n):
+        return base64.b64encode((out / f"frame-{n:05d}.png").read_bytes()).decode()
+    return frame(FRAME), frame(FRAME + 1)
+
+
+def serve(folder):
+    """web/serve.py on the page's folder, and the address it prints."""
+    server = subprocess.Popen([sys.executable, str(SERVE), folder], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    found = re.search(r"http://127\.0\.0\.1:\d+/", line)
+    if not found:
+        server.kill()
+        raise BrowserError(f"web/serve.py gave no address (exit {server.wait()}): {line.strip()}")
+    return server, found[0]
+
+
+def report_frame(what, c):
+    check(c["outsideDiffer"] == 0, f"{what}: the canvas equals panel render's frame outside the text boxes" +
+          (f" ({c['outsideDiffer']} pixels differ, first {json.dumps(c['firstOutside'])})"
+           if c["outsideDiffer"] else ""))
+    check(c["textMean"] <= TEXT_MEAN_TOLERANCE and c["textFar"] <= TEXT_FAR_SHARE_TOLERANCE,
+          f"{what}: inside the {c['textPixels']} text box pixels the mean difference is {c['textMean']:.2f} "
+          f"(at most {TEXT_MEAN_TOLERANCE}) and {100 * c['textFar']:.1f}% differ by more than half "
+          f"(at most {100 * TEXT_FAR_SHARE_TOLERANCE:g}%)")
+
+
+def run_checks(page, url, before, after, temp):
+    page.goto(url)
+    first_frame_ms = page.evaluate("async () => (await window.gaugePage).firstFrameMs")
+    check(isinstance(first_frame_ms, (int, float)),
+          f"the page shows its first frame {js_round(first_frame_ms) if first_frame_ms is not None else '(none)'} "
+          "ms after it was opened")
+
+    cost = page.evaluate(PLAY_IN_PAGE, FRAME)
+    check(cost["shown"] == FRAME and cost["mode"] == 1, f"the page shows frame {cost['shown']} in mode {cost['mode']}")
+    print(f"     a frame costs {cost['median']:.2f} ms (median of 300, module frame, compositing and texts)")
+    report_frame(f"frame {FRAME}", page.evaluate(COMPARE_IN_PAGE, before))
+
+    # The hand cursor over the mode area, none over the plain combiner.
+    box = page.evaluate("() => { const r = document.getElementById('hud').getBoundingClientRect(); "
+                        "return { x: r.x, y: r.y }; }")
+    cursor = "() => document.getElementById('hud').style.cursor"
+    page.move(box["x"] + MODE_AREA[0] + 0.5, box["y"] + MODE_AREA[1] + 0.5)
+    hand_cursor = page.evaluate(cursor)
+    page.move(box["x"] + PLAIN_POINT[0] + 0.5, box["y"] + PLAIN_POINT[1] + 0.5)
+    plain_cursor = page.evaluate(cursor)
+    check(hand_cursor == "pointer" and plain_cursor == "default",
+          f"the cursor is the hand over the mode area ({hand_cursor}) and not elsewhere ({plain_cursor})")
+
+    # A real click on the mode area: the paused page shows the next frame, as panel render shows it with that click.
+    page.click(box["x"] + MODE_AREA[0] + 0.5, box["y"] + MODE_AREA[1] + 0.5)
+    after_click = page.evaluate("async () => (await window.gaugePage).api.frame()")
+    check(after_click == FRAME + 1, f"after the click the page shows frame {after_click}")
+    report_frame(f"frame {FRAME + 1} after the click", page.evaluate(COMPARE_IN_PAGE, after))
+    unchanged = page.evaluate(COMPARE_IN_PAGE, before)
+    check(unchanged["outsideDiffer"] > 1000,
+          f"the click changed the frame ({unchanged['outsideDiffer']} pixels differ from frame {FRAME})")
+
+    # Back to frame 2400 (a restart from a fresh load, the click kept for frame 2401): the same frame again.
+    back = page.evaluate(GO_BACK_IN_PAGE, FRAME)
+    check(back["shown"] == FRAME,
+          f"back to frame {back['shown']} (a fresh load and {FRAME + 1} frames in {back['ms']:.0f} ms)")
+    report_frame(f"frame {FRAME} again", page.evaluate(COMPARE_IN_PAGE, before))
+
+    # The inspector on the speed tape: its picture, its variable, its callback's value this frame.
+    tape = page.evaluate(INSPECT_TAPE_IN_PAGE)
+    y = next((c for c in tape["inspected"]["callbacks"] if c["callback"] == "y"), None)
+    row = next((r for r in tape["shown"] if r and r[0] == "y"), None)
+    try:
+        shown_value = float(row[1]) if row and len(row) > 1 else math.nan
+    except ValueError:
+        shown_value = math.nan
+    check(y is not None and abs(shown_value - y["result"]) < 1e-3 and y["result"] > 0,
+          f"the inspector shows the speed tape's (element {tape['index']}) y callback: "
+          f"{row[1] if row and len(row) > 1 else None} at an airspeed of {tape['airspeed']:.1f} kt")
+
+    problems = page.problems()
+    check(not problems, "no console error, page error or failed request" +
+          (": " + "; ".join(problems) if problems else ""))
+    downloaded = page.evaluate(DOWNLOADED_IN_PAGE)
+    print(f"     the page downloaded {downloaded / 1e6:.2f} MB (page, script, program, pictures, first flight)")
+    page.screenshot(temp / "page.png")
+    print(f"     screenshot: {temp / 'page.png'}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks the gauges' web page in headless Chromium against "
+                                     "the frames panel.exe renders.")
+    parser.add_argument("--wine-run", required=True, help="the build's wine-run script")
+    parser.add_argument("--panel", required=True, help="panel.exe")
+    parser.add_argument("--hud", required=True, help="qelmora.gau")
+    parser.add_argument("--page", required=True, help="the built page's folder (out/web)")
+    args = parser.parse_args()
+    if not os.access(CHROMIUM, os.X_OK):
+        sys.exit(f"page test: no {CHROMIUM} (./run setup installs Debian's chromium)")
+    if not (Path(args.page) / "index.html").is_file():
+        sys.exit(f"page test: no page in {args.page} (./run web builds it into out/web)")
+
+    temp = Path(tempfile.mkdtemp(prefix="page-test-"))
+    browser_log = temp / "chromium.log"
+    try:
+        before, after = render_reference(args, temp)
+        server, url = serve(args.page)
+        try:
+            profile = temp / "profile"
+            with browser_log.open("wb") as log:
+                page = Browser(profile, log)
+            try:
+                page.open_page()
+                run_checks(page, url, before, after, temp)
+            finally:
+                page.close()
+                shutil.rmtree(profile, ignore_errors=True)
+        finally:
+            server.kill()
+            server.wait()
+    except subprocess.CalledProcessError as e:
+        print(f"page test: panel render of the reference frames failed (exit {e.returncode})", file=sys.stderr)
+        return 1
+    except (BrowserError, OSError) as e:
+        print(f"page test: {e}", file=sys.stderr)
+        if browser_log.exists():
+            print(f"page test: Chromium's output is in {browser_log}", file=sys.stderr)
+        return 1
+    if failures:
+        print(f"page test: {len(failures)} check(s) failed", file=sys.stderr)
+        return 1
+    print("page test: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
