@@ -15,10 +15,10 @@
 #include "panel/core/chain.h"
 #include "panel/core/dib.h"
 #include "panel/core/file_io.h"
+#include "panel/core/gauge_plan_reader.h"
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/output_files.h"
 #include "panel/core/pe_image.h"
-#include "panel/core/picture_index.h"
 #include "panel/core/placement.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/watchdog.h"
@@ -260,96 +260,18 @@ bool ModuleHost::load_picture(uint32_t id, const Picture** out, std::string* why
     return true;
 }
 
-bool ModuleHost::load_pictures(size_t i, const ElementView& v, std::string* problem) {
-    const Element* e = v.element();
-    const std::string where = "element " + std::to_string(i) + " (" + kind_name(e->kind) + ")";
-    ElementPlan p;
-    std::string why;
-    if (v.kind().has_picture && !load_picture(e->bitmap_id, &p.picture, &why)) {
-        *problem = where + ": " + why;
-        return false;
-    }
-    if (v.kind().has_mask && !load_picture(e->bitmap_id + 1, &p.mask, &why)) {
-        *problem = where + ": its mask: " + why;
-        return false;
-    }
-    plan_.elements.push_back(p);
-    return true;
-}
-
 bool ModuleHost::build_plan(std::string* error) {
-    plan_ = GaugePlan{};
-    std::string why;
     const auto readable = [this](const void* p, size_t bytes) { return in_image(p, bytes); };
-    const auto pictures = [this](size_t i, const ElementView& v, std::string* problem) {
-        return load_pictures(i, v, problem);
+    const auto pictures = [this](uint32_t id, const Picture** out, std::string* why) {
+        return load_picture(id, out, why);
     };
-    if (!driver_.attach(*linkage_, &why, readable, pictures)) {
+    std::string why;
+    if (!read_gauge_plan(*linkage_, &driver_, readable, pictures, &plan_, &text_styles_, &why)) {
         *error = path_ + ": " + why;
         return false;
     }
-    const size_t count = driver_.size();
-    text_styles_.assign(count, TextStyle{});
-    needle_shown_.assign(count, 0.0);
-    needle_started_.assign(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        const ElementView v = driver_.view(i);
-        const Element* e = v.element();
-        ElementPlan& p = plan_.elements[i];
-        p.kind = e->kind;
-        p.position = IntPoint{e->position.x, e->position.y};
-        p.offset = IntPoint{e->offset.x, e->offset.y};
-        p.x_scale = v.x_scale();
-        p.y_scale = v.y_scale();
-        p.angle_scale = v.angle_scale();
-        p.x_first = v.x_range().first;
-        p.x_last = v.x_range().last;
-        p.y_first = v.y_range().first;
-        p.y_last = v.y_range().last;
-        p.texture_x = v.texture_scale().x;
-        p.texture_y = v.texture_scale().y;
-        p.rate_limit = v.rate_limit();
-        NeedleCalibrationPoint* calibration = v.calibration();
-        if (calibration && v.calibration_count() > 0) {
-            std::vector<IntPoint> points;
-            for (int k = 0; k < v.calibration_count(); ++k) points.push_back(IntPoint{calibration[k].x, calibration[k].y});
-            const std::vector<double> angles = directions_from(p.position, points);
-            for (int k = 0; k < v.calibration_count(); ++k) {
-                calibration[k].angle = angles[k];  // the host's field
-                p.calibration.push_back(NeedleStep{calibration[k].value, angles[k]});
-            }
-        }
-        if (v.has_text()) {
-            const StringElement610& s = v.text_fields();
-            TextStyle& t = text_styles_[i];
-            t.font_name.assign(s.font_name, strnlen(s.font_name, sizeof s.font_name));
-            t.weight = s.font_weight;
-            t.charset = s.font_charset;
-            t.format = s.text_format;
-            t.box_width = std::clamp(s.box.width, 0, 4096);
-            t.box_height = std::clamp(s.box.height, 0, 4096);
-            t.capacity = s.text_capacity;
-            p.box_width = t.box_width;
-            p.box_height = t.box_height;
-            p.text_colour = from_record_colour(s.fore_colour);
-        }
-    }
-    const ElementPlan& first = plan_.elements[0];
-    if (!first.picture) {
-        *error = path_ + ": the first element has no picture to give the gauge its size";
-        return false;
-    }
-    // In 64 bits: a record's position may lie anywhere in the 32-bit range.
-    const int64_t width = int64_t{first.position.x} + first.picture->width;
-    const int64_t height = int64_t{first.position.y} + first.picture->height;
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
-        *error = path_ + ": gauge size " + std::to_string(width) + " x " + std::to_string(height) + " out of range";
-        return false;
-    }
-    plan_.width = static_cast<int>(width);
-    plan_.height = static_cast<int>(height);
-    driver_.set_picture_size(first.picture->width, first.picture->height);
-    index_plan(&plan_);  // so that drawing skips what is see-through
+    needle_shown_.assign(driver_.size(), 0.0);
+    needle_started_.assign(driver_.size(), false);
     return true;
 }
 

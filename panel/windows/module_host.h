@@ -5,8 +5,9 @@
 // Loading: the file is checked to be a PE32 DLL, loaded with LoadLibraryA,
 // and its exported Linkage and ImportTable are found with GetProcAddress.
 // Every record the module hands over must lie inside its image. The driver
-// walks and checks the chain; every picture and mask is loaded from the
-// module's own bitmap resources, and texts are drawn with GDI. ImportTable
+// walks and checks the chain and the drawing plan is read from it
+// (gauge_plan_reader.h); every picture and mask is loaded from the module's
+// own bitmap resources, and texts are drawn with GDI. ImportTable
 // gets the host's service table: LookupVar answers from the flight,
 // TriggerKeyEvent carries out the one event the simulation knows (0x101F5
 // sets the selected airspeed), the element-list and mouse-list services go
@@ -97,7 +98,6 @@ private:
     bool in_image(const void* p, size_t bytes) const;
     bool build_plan(std::string* error);
     bool choose_gauge(const std::string& name, std::string* error);
-    bool load_pictures(size_t index, const ElementView& view, std::string* problem);
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
     // DriverHost: element slots are refreshed as LookupVar answers; the
     // snapshot is taken when the frame's callbacks are done.

@@ -79,7 +79,6 @@ public:
     void service_trigger_key_event(uint32_t event_id, uint32_t parameter);
 
 private:
-    bool load_pictures(size_t index, const ElementView& view, std::string* problem);
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
     void refresh_slot(HostVar* slot) override { service_lookup_var(slot); }
     void after_call(const ModuleCall& call) override;
