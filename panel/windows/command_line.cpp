@@ -96,6 +96,12 @@ std::string hex(uint32_t v) {
     return b;
 }
 
+std::string number_text(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
 // Exceptions the module raises end the run with a fault report.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "panel: fault: the run crashed (exception 0x%08lX at address %p)\n",

@@ -56,6 +56,8 @@ bool read_text(const std::string& path, std::string* text, std::string* error);
 // prints the usage error) the second time.
 bool repeated_option(std::vector<std::string>* seen, const std::string& option);
 std::string hex(uint32_t v);
+// A number as %g writes it: "2", "0.5", "1e+06".
+std::string number_text(double v);
 // Installed for the whole run: an exception the module raises ends the run
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);

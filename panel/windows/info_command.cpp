@@ -24,12 +24,6 @@ const char kInfoHelp[] =
     "bitmap, position, offset, flags, variables, callbacks), its mouse areas\n"
     "and its bitmap resources.\n";
 
-std::string number(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
 std::string slot_text(const char* axis, const HostVar& slot) {
     if (slot.token == 0) return "";
     const char* name = name_of_token(slot.token);
@@ -60,10 +54,10 @@ void describe_element(const ModuleHost& host, size_t i) {
                 "\" " + std::to_string(t.weight) + " cap " + std::to_string(t.capacity);
     }
     if (k.x_scale) {
-        vars += "scale " + number(v.x_scale()) + "," + number(v.y_scale());
-        if (k.angle_scale) vars += "," + number(v.angle_scale());
+        vars += "scale " + number_text(v.x_scale()) + "," + number_text(v.y_scale());
+        if (k.angle_scale) vars += "," + number_text(v.angle_scale());
     }
-    if (v.has_y_range()) vars += "y range " + number(v.y_range().first) + ".." + number(v.y_range().last);
+    if (v.has_y_range()) vars += "y range " + number_text(v.y_range().first) + ".." + number_text(v.y_range().last);
     const std::string bitmap = k.has_picture ? hex(e->bitmap_id) : "-";
     std::printf("%5zu  %-11s  %-7s  %4d,%-4d  %4d,%-4d  %08X  %-40s  %s\n", i, kind_name(e->kind), bitmap.c_str(),
                 e->position.x, e->position.y, e->offset.x, e->offset.y, e->image_flags, vars.c_str(),

@@ -21,18 +21,13 @@ const char kInfoPanelHelp[] =
     "from, its rectangle in the window and its scale.\n"
     "\n";
 
-std::string number(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
 void describe(const LoadedWindow& w) {
     const PanelWindow& c = *w.config;
     std::printf("\n%s \"%s\"%s%s: %d x %d pixels at (%d, %d) on the screen, scale %s (pixels a design unit; %s x %s units)\n",
                 LoadedPanel::folder_name(c).c_str(), c.title.c_str(), c.ident.empty() ? "" : (", ident " + c.ident).c_str(),
                 c.visible ? "" : ", hidden", w.layout.width, w.layout.height, w.layout.screen_x, w.layout.screen_y,
-                number(w.layout.scale).c_str(), number(w.design_width).c_str(), number(w.design_height).c_str());
+                number_text(w.layout.scale).c_str(), number_text(w.design_width).c_str(),
+                number_text(w.design_height).c_str());
     if (w.background_file.empty())
         std::printf("  background: none\n");
     else
@@ -44,7 +39,7 @@ void describe(const LoadedWindow& w) {
         std::printf("  gauge%02d  %s!%s  %s\n           at %d,%d  %d x %d pixels  (its own %d x %d, scale %s x %s)\n",
                     g.line->number, g.line->module.c_str(), g.host->gauge().name ? g.host->gauge().name : "",
                     g.file.c_str(), g.rect.x, g.rect.y, g.rect.width, g.rect.height, plan.width, plan.height,
-                    number(g.rect.scale_x).c_str(), number(g.rect.scale_y).c_str());
+                    number_text(g.rect.scale_x).c_str(), number_text(g.rect.scale_y).c_str());
     }
 }
 
