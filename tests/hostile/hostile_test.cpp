@@ -30,21 +30,9 @@ constexpr DWORD kRunLimitMs = 120000;
 constexpr int kExitError = 1;
 constexpr int kExitModuleFault = 3;
 
-struct PanelRun {
-    int code;
-    std::string output;  // stdout and stderr together
-    bool finished;
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    options.out_is_text = false;
-    options.timeout_ms = kRunLimitMs;
-    options.keep_at_most = 1u << 20;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out, r.finished};
-}
+// A hung run ends its case (finished is false), not the whole test; a
+// flood of output is cut at a megabyte.
+const PanelLimits kLimits{kRunLimitMs, 1u << 20};
 
 std::string hostile(const std::string& name) { return std::string(HOSTILE_DIR) + "/hostile_" + name + ".gau"; }
 
@@ -120,7 +108,7 @@ protected:
 
     void expect_refused(const Case& c) {
         fs::remove_all(dir_ / "out");
-        const PanelRun r = run_panel(c.arguments);
+        const PanelRun r = run_panel(c.arguments, kLimits);
         ASSERT_TRUE(r.finished) << c.what << ": still running after " << kRunLimitMs << " ms\n" << r.output;
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output.substr(0, 2000);
         EXPECT_NE(r.output.find(c.message), std::string::npos)
@@ -133,7 +121,7 @@ protected:
 };
 
 TEST_F(HostileInput, TheSoundModuleAndFlightRun) {
-    const PanelRun r = run_panel(render(hostile("sound")));
+    const PanelRun r = run_panel(render(hostile("sound")), kLimits);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("wrote 2 frames"), std::string::npos) << r.output;
@@ -300,7 +288,7 @@ TEST_F(HostileInput, EdgeValuesFlyThroughBothModules) {
         }
         write("edges.csv", flight + "\n");
         fs::remove_all(dir_ / "out");
-        const PanelRun r = run_panel(render(run.module, "edges.csv") + run.options);
+        const PanelRun r = run_panel(render(run.module, "edges.csv") + run.options, kLimits);
         ASSERT_TRUE(r.finished) << run.module << "\n" << r.output;
         EXPECT_EQ(r.code, 0) << run.module << "\n" << r.output;
         EXPECT_NE(r.output.find("wrote " + std::to_string(rows) + " frames"), std::string::npos) << r.output;

@@ -34,20 +34,9 @@ constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitModuleFault = 3;
 
-struct PanelRun {
-    int code;
-    std::string output;  // stdout and stderr together
-    bool finished;
-};
-
-PanelRun run_panel(const std::string& arguments) {
-    ProgramOptions options;
-    options.merge_stderr = true;
-    options.timeout_ms = kRunLimitMs;
-    options.keep_at_most = 1u << 20;
-    const ProgramRun r = run_program(std::string("\"") + PANEL_EXE + "\" " + arguments, options);
-    return PanelRun{r.code, r.out, r.finished};
-}
+// A hung run ends its case (finished is false), not the whole test; a
+// flood of output is cut at a megabyte.
+const PanelLimits kLimits{kRunLimitMs, 1u << 20};
 
 std::string hostile(const std::string& name) { return std::string(HOSTILE_DIR) + "/hostile_" + name + ".gau"; }
 
@@ -121,7 +110,7 @@ protected:
     }
 
     PanelRun expect_run(const Case& c) {
-        const PanelRun r = run_panel(c.arguments);
+        const PanelRun r = run_panel(c.arguments, kLimits);
         EXPECT_TRUE(r.finished) << c.what << ": still running after " << kRunLimitMs << " ms\n" << r.output;
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.output.substr(0, 2000);
         EXPECT_NE(r.output.find(c.message), std::string::npos)
@@ -181,8 +170,8 @@ TEST_F(RunFaults, PicturesAndSheetsBeyondTheLimitsAreRefused) {
 TEST_F(RunFaults, TwoRunsIntoOneFolder) {
     write("long.csv", rows(400));
     PanelRun runs[2];
-    std::thread second([&] { runs[1] = run_panel(render(hostile("sound"), "long.csv")); });
-    runs[0] = run_panel(render(hostile("sound"), "long.csv"));
+    std::thread second([&] { runs[1] = run_panel(render(hostile("sound"), "long.csv"), kLimits); });
+    runs[0] = run_panel(render(hostile("sound"), "long.csv"), kLimits);
     second.join();
     const int winner = runs[0].code == 0 ? 0 : 1;
     ASSERT_EQ(runs[winner].code, 0) << runs[0].output << runs[1].output;
@@ -292,7 +281,7 @@ TEST_F(RunFaults, SheetLabelsInAnyScript) {
     const std::string frame = write("f.png", png_of(Picture(64, 32, 0x202020)));
     auto label_pixels = [&](const std::string& label) {
         const PanelRun r = run_panel("sheet " + quoted(path("sheet.png")) + " " + quoted(frame) + " --scale 1 --labels " +
-                                     quoted(label));
+                                     quoted(label), kLimits);
         EXPECT_EQ(r.code, 0) << r.output;
         Picture p;
         std::string error;

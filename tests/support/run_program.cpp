@@ -93,9 +93,11 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
     return r;
 }
 
-PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments) {
+PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments, const PanelLimits& limits) {
     ProgramOptions options;
     options.merge_stderr = true;
+    options.timeout_ms = limits.timeout_ms;
+    options.keep_at_most = limits.keep_at_most;
     const ProgramRun r = run_program("\"" + panel_exe + "\" " + arguments, options);
-    return PanelRun{r.code, r.out};
+    return PanelRun{r.code, r.out, r.finished};
 }

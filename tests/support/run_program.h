@@ -32,9 +32,19 @@ ProgramRun run_program(const std::string& command_line, const ProgramOptions& op
 struct PanelRun {
     int code;
     std::string output;
+    bool finished = true;  // false: stopped at its time limit
 };
-PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments);
+// For a run that may hang or write without end (hostile input): it is
+// stopped after timeout_ms, and only the first keep_at_most bytes of its
+// output are kept (the rest is drained). No limits by default.
+struct PanelLimits {
+    DWORD timeout_ms = INFINITE;
+    std::size_t keep_at_most = static_cast<std::size_t>(-1);
+};
+PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments, const PanelLimits& limits = {});
 // The same for the test's own PANEL_EXE (its compile definition).
 #ifdef PANEL_EXE
-inline PanelRun run_panel(const std::string& arguments) { return run_panel_exe(PANEL_EXE, arguments); }
+inline PanelRun run_panel(const std::string& arguments, const PanelLimits& limits = {}) {
+    return run_panel_exe(PANEL_EXE, arguments, limits);
+}
 #endif
