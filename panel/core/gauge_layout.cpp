@@ -23,6 +23,24 @@ GaugeSize bounding_size(const std::vector<GaugeRect>& rects) {
     return size;
 }
 
+GaugeRect enclosing(const std::vector<GaugeRect>& rects) {
+    if (rects.empty()) return GaugeRect{};
+    int x0 = rects[0].x, y0 = rects[0].y, x1 = x0 + rects[0].width, y1 = y0 + rects[0].height;
+    for (const GaugeRect& r : rects) {
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    }
+    return GaugeRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+int topmost_at(const std::vector<GaugeRect>& rects, int x, int y) {
+    for (int i = static_cast<int>(rects.size()) - 1; i >= 0; --i)
+        if (rects[static_cast<size_t>(i)].holds(x, y)) return i;
+    return -1;
+}
+
 namespace {
 
 // The source index shown at destination index d of n, for a source of m:

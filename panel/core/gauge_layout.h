@@ -26,6 +26,14 @@ std::vector<GaugeRect> lay_out_left_to_right(const std::vector<GaugeSize>& gauge
 // The rectangle that holds every one of them, from the window's top-left.
 GaugeSize bounding_size(const std::vector<GaugeRect>& rects);
 
+// The smallest rectangle that holds every one of them, wherever they lie;
+// an empty one for none.
+GaugeRect enclosing(const std::vector<GaugeRect>& rects);
+
+// The index of the last rectangle (the one drawn over the others) that
+// holds point (x, y); -1 when none does.
+int topmost_at(const std::vector<GaugeRect>& rects, int x, int y);
+
 // Copies a gauge frame into its rectangle of `window`, scaled to it
 // nearest-neighbour (the part outside the window is left out).
 void place_scaled(const Picture& frame, const GaugeRect& rect, Picture* window);

@@ -46,3 +46,10 @@ const MouseArea* find_mouse_target(const MouseArea* list, int x, int y, uint32_t
     }
     return nullptr;
 }
+
+const MouseArea* mouse_area_at(const std::vector<const MouseArea*>& lists, int x, int y, uint32_t buttons) {
+    std::string problem;
+    for (const MouseArea* list : lists)
+        if (const MouseArea* a = find_mouse_target(list, x, y, buttons, &problem)) return a;
+    return nullptr;
+}

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/module.h"
 
@@ -18,6 +19,11 @@ constexpr int kMaxMouseAreas = 4096;
 // kMouseRightSingle) at gauge point (x, y), or null. A list that does not
 // end within kMaxMouseAreas entries yields null with *problem set.
 const MouseArea* find_mouse_target(const MouseArea* list, int x, int y, uint32_t button, std::string* problem);
+
+// The area that a gauge's mouse-area lists (in the order a click tries
+// them) hold at (x, y) for any of `buttons`, or null; a list that runs
+// past kMaxMouseAreas holds none.
+const MouseArea* mouse_area_at(const std::vector<const MouseArea*>& lists, int x, int y, uint32_t buttons);
 
 // The number of entries up to and including the end entry, or -1 when the
 // list runs past kMaxMouseAreas.

@@ -436,3 +436,29 @@ void remove_unfinished_outputs() {
     // file in the moment before it does.
     lock.release();
 }
+
+bool OutputFolders::claim(const std::string& dir, const std::vector<std::string>& below, bool force,
+                          std::vector<std::string>* notes, std::string* error) {
+    release();
+    std::vector<std::string> folders{dir};
+    for (const std::string& b : below)
+        if (!b.empty()) folders.push_back(utf8_name(file_path(dir) / file_path(b)));
+    for (const std::string& f : folders) {
+        folders_.push_back(std::make_unique<OutputFolder>());
+        std::string note;
+        if (!folders_.back()->claim(f, force, error, &note)) {
+            release();
+            return false;
+        }
+        if (!note.empty()) notes->push_back(note);
+    }
+    return true;
+}
+
+void OutputFolders::keep() {
+    for (auto& f : folders_) f->keep();
+}
+
+void OutputFolders::release() {
+    while (!folders_.empty()) folders_.pop_back();
+}

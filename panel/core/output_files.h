@@ -13,6 +13,7 @@
 // exclusively, for its lifetime (OutputFolder).
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -92,6 +93,27 @@ private:
     NewFile lock_;
     std::vector<std::string> made_;  // folders this run made, outermost first
     bool keep_ = false;
+};
+
+// A folder and the folders below it that a run writes into, each held as
+// OutputFolder holds it; released innermost first, so that the folders the
+// run made go again when it keeps nothing.
+class OutputFolders {
+public:
+    OutputFolders() = default;
+    ~OutputFolders() { release(); }
+    OutputFolders(const OutputFolders&) = delete;
+    OutputFolders& operator=(const OutputFolders&) = delete;
+
+    // Claims `dir` and each of `below` inside it ("" is `dir` itself); false
+    // with *error, every claim released. *notes gets what --force removed.
+    bool claim(const std::string& dir, const std::vector<std::string>& below, bool force, std::vector<std::string>* notes,
+               std::string* error);
+    void keep();
+    void release();
+
+private:
+    std::vector<std::unique_ptr<OutputFolder>> folders_;  // `dir` first
 };
 
 // Whether `name` is one a render writes in its folder: frame-N.png, events.log.

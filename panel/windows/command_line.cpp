@@ -11,6 +11,7 @@
 
 #include "panel/core/file_io.h"
 #include "panel/core/output_files.h"
+#include "panel/core/var_names.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/video_pipe.h"
 
@@ -118,6 +119,28 @@ int report_module_faults(const ModuleHost& host) {
     if (host.faults().empty()) return 0;
     for (const std::string& f : host.faults()) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
     return kExitModuleFault;
+}
+
+void note_unknown_variables(const std::string& who, const ModuleHost& host) {
+    // Variables no element uses (a record carries them all the same) are left out.
+    std::vector<uint32_t> missing;
+    for (uint32_t t : host.unknown_tokens())
+        if (!value_unused(t)) missing.push_back(t);
+    if (missing.empty()) return;
+    // One variable after the other, on lines of at most 79 characters.
+    std::string list, line = " ";
+    for (size_t i = 0; i < missing.size(); ++i) {
+        const std::string item = " " + describe_token(missing[i]) + (i + 1 < missing.size() ? "," : "");
+        if (line.size() > 1 && line.size() + item.size() > 79) {
+            list += line + "\n";
+            line = " ";
+        }
+        line += item;
+    }
+    std::fprintf(stderr,
+                 "panel: note: %s read %zu variable%s the flight does not give, read as 0 (panel vars NAME tells "
+                 "more):\n%s\n",
+                 who.c_str(), missing.size(), missing.size() == 1 ? "" : "s", (list + line).c_str());
 }
 
 std::string frame_name(int frame, int digits) {

@@ -63,6 +63,9 @@ std::string number_text(double v);
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);
 // Prints the module's faults; kExitModuleFault when there are any, else 0.
 int report_module_faults(const ModuleHost& host);
+// A note on standard error naming the variables `who` ("the module") read
+// that the flight does not give (nothing when it read none that an element uses).
+void note_unknown_variables(const std::string& who, const ModuleHost& host);
 // "frame-NNNNN.png", the number padded to `digits` (at least 5).
 std::string frame_name(int frame, int digits = 5);
 // The digits frame numbers up to `last` need, at least 5: names sort in frame order.

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <set>
 
-#include "panel/core/display_mode.h"
-#include "panel/core/mouse_dispatch.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
+#include "panel/windows/fly_gauge_row.h"
+#include "panel/windows/fly_panel_screen.h"
 #include "panel/windows/watchdog.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +23,6 @@ namespace {
 const double kSpeeds[] = {0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
 const char* const kSpeedNames[] = {"1/4x", "1/2x", "1x", "2x", "4x", "8x"};
 constexpr int kSpeedCount = 6;
-constexpr int kHandCursor = 5;
 constexpr int kRecordThreads = 2;
 
 const char kPlaybackHelp[] =
@@ -34,8 +33,6 @@ const char kLiveHelp[] =
     "Left/Right: roll | Up/Down: nose down/up | PgUp/PgDn: speed +/-10 kt | "
     "H, S, A: selected heading, speed, altitude from the current ones | Space: pause/resume | "
     "mouse: the gauge's own mouse areas | F12: save the frame as PNG | F1: hide/show these keys | Esc: quit";
-
-std::string stem_of(const std::string& path) { return fs::path(path).stem().string(); }
 
 std::string full_number(double v) {
     char b[40];
@@ -87,94 +84,39 @@ int FlySession::prepare() {
     }
     state_ = std::make_unique<FlightState>(flight_);
 
-    std::set<std::string> seen;
-    for (const std::string& module : options_.modules) {
-        std::error_code ec;
-        const fs::path canonical = fs::weakly_canonical(module, ec);
-        if (!seen.insert(ec ? module : canonical.string()).second)
-            return error_exit(module + ": given twice (each module is loaded once)");
-    }
     start_watchdog(options_.timeout);
-    std::set<std::string> names;
-    for (const std::string& module : options_.modules) {
-        FlyGauge g;
-        g.module = module;
-        g.name = stem_of(module);
-        if (!names.insert(g.name).second) g.name += "-" + std::to_string(gauges_.size() + 1);
-        g.host = std::make_unique<ModuleHost>(texts_);
-        if (!g.host->load(module, &error)) return error_exit(error);
-        gauges_.push_back(std::move(g));
-    }
+    if (options_.panel.panel.empty())
+        display_ = std::make_unique<GaugeRow>(options_.modules, options_.scale, options_.scene, texts_);
+    else
+        display_ = std::make_unique<PanelScreen>(options_.panel, texts_);
+    if (!display_->load(&error)) return error_exit(error);
 
     if (!options_.record_dir.empty()) {
-        // Each gauge's folder held as render holds its --out folder.
-        for (FlyGauge& g : gauges_) {
-            g.record_dir = gauges_.size() == 1 ? options_.record_dir
-                                               : (fs::path(options_.record_dir) / g.name).string();
-            folders_.push_back(std::make_unique<OutputFolder>());
-            std::string note;
-            if (!folders_.back()->claim(g.record_dir, options_.force, &error, &note)) return error_exit(error);
-            if (!note.empty()) std::fprintf(stderr, "panel: %s\n", note.c_str());
-        }
+        // The folder and each one below it held as render holds its --out folder.
+        std::vector<std::string> notes;
+        if (!folders_.claim(options_.record_dir, display_->record_folders(), options_.force, &notes, &error))
+            return error_exit(error);
+        for (const std::string& n : notes) std::fprintf(stderr, "panel: %s\n", n.c_str());
     }
-
-    std::vector<GaugeSize> sizes;
-    for (const FlyGauge& g : gauges_) sizes.push_back(GaugeSize{g.host->plan().width, g.host->plan().height});
-    const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, options_.scale);
-    for (size_t i = 0; i < gauges_.size(); ++i) gauges_[i].rect = rects[i];
-
-    int with_modes = 0;
-    for (FlyGauge& g : gauges_) {
-        g.host->install();
-        const char* name = g.host->gauge().name;
-        g.gauge_name = name ? std::string(name, strnlen(name, 64)) : "";
-        std::vector<ModeClick> none;
-        std::string why;
-        if (!plan_mode_clicks(g.gauge_name, g.host->mouse_lists(), 0, &none, &why)) continue;
-        g.mode = 0;  // every load starts in mode 0
-        ++with_modes;
-        if (options_.mode < 0) continue;
-        // Right after its install, its host still serves the module's calls.
-        if (!reach_display_mode(g.host->driver(), options_.mode, &why)) {
-            for (FlyGauge& u : gauges_) u.host->uninstall();
-            return error_exit(g.module + ": --mode " + std::to_string(options_.mode) + ": " + why);
-        }
-        g.mode = options_.mode;
-    }
-    if (options_.mode >= 0 && with_modes == 0) {
-        for (FlyGauge& g : gauges_) g.host->uninstall();
-        return error_exit("--mode " + std::to_string(options_.mode) + ": no gauge given has display modes");
-    }
+    if (!display_->install(options_.mode, &error)) return error_exit(error);
     return 0;
 }
 
 int FlySession::run() {
     std::string error;
-    std::vector<GaugeRect> rects;
-    for (const FlyGauge& g : gauges_) rects.push_back(g.rect);
-    const GaugeSize size = bounding_size(rects);
+    const PictureSize size = display_->size();
     picture_ = Picture(size.width, size.height);
     start_dir_ = fs::current_path().string();
     if (!window_.open("panel fly", size.width, size.height, help_text(), &error)) {
-        for (FlyGauge& g : gauges_) g.host->uninstall();
+        display_->uninstall();
         return error_exit(error);
     }
-    for (FlyGauge& g : gauges_) {
-        if (g.record_dir.empty()) continue;
-        const std::string dir = g.record_dir;
-        g.recorder = std::make_unique<RenderQueue>(
-            g.host->plan(), RenderOptions{options_.scene}, kRecordThreads,
-            [this, dir](const FrameSnapshot& s, const Picture& picture) {
-                std::string why;
-                if (!batch_.add_png((fs::path(dir) / frame_name(s.frame)).string(), picture, &why)) {
-                    std::lock_guard<std::mutex> lock(record_mutex_);
-                    if (record_error_.empty()) record_error_ = why;
-                }
-            });
-    }
+    if (!options_.record_dir.empty()) recorder_ = std::make_unique<Workers>(kRecordThreads);
     if (live_) {
+        const std::string render =
+            options_.panel.panel.empty() ? "panel render MODULE.gau" : "panel render --panel " + options_.panel.panel;
         live_log_ = "# A live flight flown in panel fly (the approach's runway 27, course 274); one row a frame at " +
-                    std::to_string(options_.fps) + " frames per second.\n# panel render MODULE.gau --flight THIS --fps " +
+                    std::to_string(options_.fps) + " frames per second.\n# " + render + " --flight THIS --fps " +
                     std::to_string(options_.fps) + " and the clicks listed at the end write the same frames again.\n";
         for (int i = 0; i < flight_model::kRowVariableCount; ++i)
             live_log_ += std::string(i ? "," : "") + flight_model::kRowVariables[i].name;
@@ -243,12 +185,8 @@ void FlySession::run_frame(int frame) {
         }
         if (!options_.record_dir.empty()) live_log_ += line + "\n";
     }
-    for (FlyGauge& g : gauges_) {
-        g.host->run_frame(frame, state_.get(), &g.snapshot);
-        if (!g.host->faults().empty()) stop_ = true;
-        if (g.frame.width != g.host->plan().width) g.frame = Picture(g.host->plan().width, g.host->plan().height);
-        render_frame(g.host->plan(), g.snapshot, RenderOptions{options_.scene}, &g.frame);
-    }
+    display_->run_frame(frame, state_.get());
+    if (display_->faulted()) stop_ = true;
     // The simulation carries out the gauge's event: the live flight takes the selected airspeed it set.
     if (live_) live_->set_selected_airspeed(state_->value(var_token::ap_airspeed));
     ++frames_run_;
@@ -275,13 +213,20 @@ void FlySession::jump_to_row(int row) {
 }
 
 void FlySession::show() {
-    for (const FlyGauge& g : gauges_) place_scaled(g.frame, g.rect, &picture_);
+    display_->draw(&picture_);
     window_.show(picture_);
-    if (options_.record_dir.empty()) return;
-    for (FlyGauge& g : gauges_) {
-        FrameSnapshot s = g.snapshot;
-        s.frame = frames_recorded_;
-        g.recorder->push(std::move(s));
+    if (!recorder_) return;
+    const std::vector<std::string> folders = display_->record_folders();
+    const std::vector<const Picture*> pictures = display_->recorded_pictures();
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string file = (fs::path(options_.record_dir) / folders[i] / frame_name(frames_recorded_)).string();
+        recorder_->push([this, file, picture = *pictures[i]] {
+            std::string why;
+            if (!batch_.add_png(file, picture, &why)) {
+                std::lock_guard<std::mutex> lock(record_mutex_);
+                if (record_error_.empty()) record_error_ = why;
+            }
+        });
     }
     ++frames_recorded_;
     std::lock_guard<std::mutex> lock(record_mutex_);
@@ -354,55 +299,27 @@ void FlySession::on_key(unsigned key, bool down, bool repeat) {
     update_title();
 }
 
-const MouseArea* FlySession::area_at(const FlyGauge& g, int gx, int gy, bool right_button) const {
-    std::string problem;
-    for (const MouseArea* list : g.host->mouse_lists())
-        if (const MouseArea* a = find_mouse_target(list, gx, gy, right_button ? kMouseRightSingle : kMouseLeftSingle, &problem))
-            return a;
-    return nullptr;
-}
-
 void FlySession::on_click(int x, int y, bool right_button) {
-    for (FlyGauge& g : gauges_) {
-        int gx = 0, gy = 0;
-        if (!gauge_point(g.rect, GaugeSize{g.host->plan().width, g.host->plan().height}, x, y, &gx, &gy)) continue;
-        const MouseArea* area = area_at(g, gx, gy, right_button);
-        std::string what;
-        if (!g.host->click(gx, gy, right_button, &what)) return;  // no area takes it: nothing happens
-        if (g.mode >= 0) g.mode = mode_after_click(g.gauge_name, g.host->mouse_lists(), area, g.mode);
-        // The frame the click comes before, as render's --click names it.
-        const int before = live_ ? frames_run_ : (paused_ ? row_ : row_ + 1);
-        click_log_ += (gauges_.size() > 1 ? "# " + g.name + ": " : "# ") + std::string("--click ") +
-                      std::to_string(before) + ":" + std::to_string(gx) + "," + std::to_string(gy) +
-                      (right_button ? ":right" : "") + "\n";
-        note(g.name + " " + what);
-        if (paused_) {
-            // Paused, the current frame runs again to show what the click did.
-            run_frame(live_ ? frames_run_ : row_);
-            show();
-        }
-        update_title();
-        return;
+    // The frame the click comes before, as render's --click names it.
+    const int before = live_ ? frames_run_ : (paused_ ? row_ : row_ + 1);
+    std::string what, replay;
+    if (!display_->click(x, y, right_button, before, &what, &replay)) return;  // no area takes it: nothing happens
+    click_log_ += "# " + replay + "\n";
+    note(what);
+    if (paused_) {
+        // Paused, the current frame runs again to show what the click did.
+        run_frame(live_ ? frames_run_ : row_);
+        show();
     }
+    update_title();
 }
 
-bool FlySession::hand_cursor_at(int x, int y) {
-    for (const FlyGauge& g : gauges_) {
-        int gx = 0, gy = 0;
-        if (!gauge_point(g.rect, GaugeSize{g.host->plan().width, g.host->plan().height}, x, y, &gx, &gy)) continue;
-        std::string problem;
-        for (const MouseArea* list : g.host->mouse_lists())
-            if (const MouseArea* a = find_mouse_target(list, gx, gy, 0xFFFFFFFFu, &problem))
-                return a->cursor == kHandCursor;
-        return false;
-    }
-    return false;
-}
+bool FlySession::hand_cursor_at(int x, int y) { return display_->hand_cursor_at(x, y); }
 
 void FlySession::save_picture() {
     const int frame = live_ ? frames_run_ - 1 : row_;
     char base[96];
-    std::snprintf(base, sizeof base, "fly-%s-%05d", gauges_[0].name.c_str(), frame);
+    std::snprintf(base, sizeof base, "fly-%s-%05d", display_->picture_stem().c_str(), frame);
     std::string name = std::string(base) + ".png";
     for (int n = 2; fs::exists(fs::path(start_dir_) / name) && n < 1000; ++n)
         name = std::string(base) + "-" + std::to_string(n) + ".png";
@@ -423,8 +340,7 @@ void FlySession::note(const std::string& text) {
 }
 
 void FlySession::update_title() {
-    std::string title = "panel fly: ";
-    for (size_t i = 0; i < gauges_.size(); ++i) title += (i ? " + " : "") + gauges_[i].name;
+    std::string title = "panel fly: " + display_->title();
     const int frame = live_ ? frames_run_ - 1 : row_;
     if (live_) {
         const flight_model::Aircraft& a = live_->aircraft();
@@ -436,11 +352,7 @@ void FlySession::update_title() {
         title += " | frame " + std::to_string(frame) + " of " + std::to_string(last_row()) + " | " +
                  printed("%.1f s", frame / double(options_.fps)) + " | " + kSpeedNames[speed_index_];
     }
-    for (const FlyGauge& g : gauges_)
-        if (g.mode >= 0) {
-            title += " | mode " + std::to_string(g.mode);
-            break;
-        }
+    if (display_->mode() >= 0) title += " | mode " + std::to_string(display_->mode());
     if (paused_) title += " | paused";
     if (!note_.empty() && ticks_ <= note_until_) title += " | " + note_;
     window_.set_title(title);
@@ -449,24 +361,18 @@ void FlySession::update_title() {
 std::string FlySession::help_text() const { return live_ ? kLiveHelp : kPlaybackHelp; }
 
 int FlySession::finish() {
-    for (FlyGauge& g : gauges_) g.host->uninstall();
-    for (FlyGauge& g : gauges_)
-        if (g.recorder) g.recorder->finish();
-    int code = 0;
-    for (const FlyGauge& g : gauges_)
-        if (const int c = report_module_faults(*g.host)) code = c;
-    if (code) {
+    display_->uninstall();
+    if (recorder_) recorder_->finish();
+    if (const int code = display_->report_faults()) {
         if (!options_.record_dir.empty()) std::fprintf(stderr, "panel: nothing recorded: the module misbehaved\n");
         return code;
     }
     std::string error;
     if (!record_error_.empty()) return error_exit(record_error_);
     if (!options_.record_dir.empty()) {
-        for (const FlyGauge& g : gauges_) {
-            std::string log;
-            for (const std::string& e : g.host->log()) log += e + "\n";
-            if (!batch_.add_text((fs::path(g.record_dir) / "events.log").string(), log, &error)) return error_exit(error);
-        }
+        for (const FlyText& log : display_->event_logs())
+            if (!batch_.add_text((fs::path(options_.record_dir) / log.file).string(), log.text, &error))
+                return error_exit(error);
         if (live_) {
             if (!click_log_.empty()) live_log_ += "# the clicks, as render options:\n" + click_log_;
             if (!batch_.add_text((fs::path(options_.record_dir) / "flight.csv").string(), live_log_, &error))
@@ -474,20 +380,11 @@ int FlySession::finish() {
         }
         if (!batch_.place(&error)) return error_exit(error);
         batch_.keep();
-        for (auto& folder : folders_) folder->keep();
+        folders_.keep();
         std::printf("recorded %d frame%s to %s (%s to %s)%s\n", frames_recorded_, frames_recorded_ == 1 ? "" : "s",
                     options_.record_dir.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(),
                     live_ ? ", the live flight in flight.csv" : "");
     }
-    for (const FlyGauge& g : gauges_) {
-        if (g.host->unknown_tokens().empty()) continue;
-        std::string names;
-        for (uint32_t t : g.host->unknown_tokens()) {
-            const char* n = name_of_token(t);
-            names += " " + (n ? std::string(n) + " (" + hex(t) + ")" : hex(t));
-        }
-        std::fprintf(stderr, "panel: note: %s read variables the flight does not give, read as 0:%s\n", g.name.c_str(),
-                     names.c_str());
-    }
+    display_->note_unknown_variables();
     return 0;
 }

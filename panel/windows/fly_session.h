@@ -2,9 +2,9 @@
 // that drives them (a file played back, or the live flight model flown from
 // the keyboard), the clock, the mouse, and what is kept (F12 and --record).
 //
-// Every gauge is one more host of the same machinery as render: a
-// ModuleHost runs its frames and a snapshot of each is drawn by the same
-// compositor, so a frame in the window is exactly the frame render writes.
+// What the window shows, the gauges or an aircraft's panel, is a
+// FlyDisplay (fly_display.h).
+//
 // Played back, each flight row is run once, in order, while playing (at a
 // higher speed every row in between too, so that the gauge sees what render
 // shows it); a seek jumps to its row. Paused, nothing runs, except that a
@@ -19,16 +19,17 @@
 
 #include "flight_model/live_flight.h"
 #include "panel/core/flight.h"
-#include "panel/core/gauge_layout.h"
 #include "panel/core/output_files.h"
-#include "panel/core/render_queue.h"
+#include "panel/core/workers.h"
+#include "panel/windows/fly_display.h"
 #include "panel/windows/fly_window.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/panel_loader.h"
 #include "panel/windows/watchdog.h"
 
 struct FlyOptions {
     std::vector<std::string> modules;
+    PanelOptions panel;  // panel.panel set: the panel.cfg's windows instead of modules
     std::string flight_file;  // empty: the live flight
     std::string record_dir;   // empty: no recording
     int scale = 1;
@@ -37,21 +38,6 @@ struct FlyOptions {
     double timeout = kDefaultCallTimeout;  // seconds a module call may take
     bool scene = false;
     bool force = false;  // --record into a folder with another run's frames
-};
-
-// One gauge in the window.
-struct FlyGauge {
-    std::string module;  // as given
-    std::string name;    // the file's stem, for folders and titles
-    std::unique_ptr<ModuleHost> host;
-    GaugeRect rect;
-    FrameSnapshot snapshot;  // of the last frame run
-    Picture frame;           // drawn from it
-    std::string record_dir;
-    std::unique_ptr<RenderQueue> recorder;
-    std::string gauge_name;  // the descriptor's
-    // The display mode as the gauge's mode controls set it; -1: a gauge without display modes.
-    int mode = -1;
 };
 
 class FlySession : private FlyWindowEvents {
@@ -81,7 +67,6 @@ private:
     void jump_to_row(int row);
     void show();
     void save_picture();
-    const MouseArea* area_at(const FlyGauge& gauge, int gx, int gy, bool right_button) const;
     void update_title();
     std::string help_text() const;
     void note(const std::string& text);
@@ -90,12 +75,10 @@ private:
 
     FlyOptions options_;
     GdiTextRasterizer* texts_;
-    std::vector<FlyGauge> gauges_;
+    std::unique_ptr<FlyDisplay> display_;
     FlyWindow window_;
     Picture picture_;
     bool stop_ = false;
-    std::mutex record_mutex_;
-    std::string record_error_;  // a recorder thread's first failure
 
     // The flight file, or an empty one under the live flight.
     Flight flight_;
@@ -115,8 +98,11 @@ private:
     std::string click_log_;  // the clicks as render options
 
     // What is kept.
-    std::vector<std::unique_ptr<OutputFolder>> folders_;  // declared before the batch: released after it
+    OutputFolders folders_;  // declared before the batch: released after it
     OutputBatch batch_;
+    std::unique_ptr<Workers> recorder_;  // writes the recorded frames
+    std::mutex record_mutex_;
+    std::string record_error_;  // a recorder thread's first failure
     int frames_recorded_ = 0;
     std::string start_dir_;
     std::string note_;

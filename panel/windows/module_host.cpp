@@ -287,9 +287,10 @@ void ModuleHost::uninstall() {
     driver_.uninstall();
 }
 
-bool ModuleHost::click(int x, int y, bool right_button, std::string* what) {
+bool ModuleHost::click(int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
     g_host = this;
     const GaugeDriver::Click c = driver_.click(x, y, right_button);
+    if (taken) *taken = c.area;
     const std::string button = right_button ? "right" : "left";
     const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     if (c.area) {

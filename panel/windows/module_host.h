@@ -61,7 +61,7 @@ public:
     // Runs one frame against the flight's current state and fills *snapshot.
     void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot);
     // Sends a click to the mouse area under (x, y); false when none takes it.
-    bool click(int x, int y, bool right_button, std::string* what);
+    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr);
     void uninstall();
 
     const GaugePlan& plan() const { return plan_; }

@@ -99,6 +99,10 @@ bool chosen_windows(const PanelOptions& o, const PanelConfig& c, std::vector<con
 
 std::string LoadedPanel::folder_name(const PanelWindow& w) { return "window-" + two_digits(w.number); }
 
+std::string LoadedPanel::gauge_label(const LoadedWindow& w, const LoadedGauge& g) {
+    return folder_name(*w.config) + " gauge" + two_digits(g.line->number) + " (" + g.line->module + ")";
+}
+
 bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel, std::string* error) {
     std::string text;
     if (!read_text(o.panel, &text, error)) return false;
@@ -206,7 +210,7 @@ Picture LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots) const {
     return picture;
 }
 
-bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* what) {
+bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* what, PanelClick* taken) {
     const LoadedWindow& lw = windows[w];
     const std::vector<GaugeHit> hits = gauges_at(lw.layout, x, y);
     std::string missed;
@@ -214,7 +218,9 @@ bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* 
         const LoadedGauge& g = lw.gauges[static_cast<size_t>(hit.gauge)];
         std::string said;
         const std::string name = "gauge" + two_digits(g.line->number) + " (" + g.line->module + "!" + g.host->gauge().name + ")";
-        if (g.host->click(hit.x, hit.y, right_button, &said)) {
+        const MouseArea* area = nullptr;
+        if (g.host->click(hit.x, hit.y, right_button, &said, &area)) {
+            if (taken) *taken = PanelClick{static_cast<size_t>(hit.gauge), hit.x, hit.y, area};
             *what = name + " at its point (" + std::to_string(hit.x) + ", " + std::to_string(hit.y) + "): " + said;
             return true;
         }
@@ -239,9 +245,7 @@ std::vector<std::string> LoadedPanel::events() const {
     std::vector<std::string> out;
     for (const LoadedWindow& w : windows)
         for (const LoadedGauge& g : w.gauges)
-            for (const std::string& e : g.host->events())
-                out.push_back(folder_name(*w.config) + " gauge" + two_digits(g.line->number) + " (" + g.line->module +
-                              "): " + e);
+            for (const std::string& e : g.host->events()) out.push_back(gauge_label(w, g) + ": " + e);
     return out;
 }
 

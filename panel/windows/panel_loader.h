@@ -48,6 +48,14 @@ struct LoadedWindow {
     std::vector<LoadedGauge> gauges;
 };
 
+// The gauge of a window that took a click: its index in the window's
+// gauges, the gauge point clicked and the mouse area that took it.
+struct PanelClick {
+    size_t gauge = 0;
+    int x = 0, y = 0;
+    const MouseArea* area = nullptr;
+};
+
 // One frame's snapshots, per window and gauge.
 using PanelSnapshots = std::vector<std::vector<FrameSnapshot>>;
 
@@ -63,8 +71,9 @@ public:
     // Window `w` as the frame shows it.
     Picture draw(size_t w, const PanelSnapshots& snapshots) const;
     // A click at pixel (x, y) of window `w`, to the topmost gauge whose
-    // mouse area takes it; false with *what saying why none did.
-    bool click(size_t w, int x, int y, bool right_button, std::string* what);
+    // mouse area takes it; false with *what saying why none did. *taken,
+    // when asked for, tells which gauge and area took it.
+    bool click(size_t w, int x, int y, bool right_button, std::string* what, PanelClick* taken = nullptr);
     void install();
     // Installs every gauge and brings each that has display modes
     // (panel/core/display_mode.h) to `mode`, as --mode N asks; false with
@@ -76,6 +85,8 @@ public:
     std::vector<std::string> events() const;
     // "window-00"
     static std::string folder_name(const PanelWindow& w);
+    // "window-00 gauge01 (qelmora)"
+    static std::string gauge_label(const LoadedWindow& w, const LoadedGauge& g);
 };
 
 bool load_panel(const PanelOptions& options, TextRasterizer* texts, LoadedPanel* panel, std::string* error);

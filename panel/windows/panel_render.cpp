@@ -2,11 +2,8 @@
 // panel.cfg through a flight and writes each window's frames.
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +11,7 @@
 
 #include "panel/core/output_files.h"
 #include "panel/core/progress.h"
+#include "panel/core/workers.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/gdi_text.h"
@@ -36,7 +34,11 @@ const char kRenderPanelMore[] =
     "                         standard input)\n"
     "  --fps N                frames a second that a flight with a time column is\n"
     "                         resampled to (default 18)\n"
-    "  --out DIR              folder for the window folders (made if missing)\n"
+    "  --out DIR              folder for the window folders (made if missing); a\n"
+    "                         folder holding another run's frames or events.log\n"
+    "                         is refused\n"
+    "  --force                remove the frames and events.log of another run from\n"
+    "                         DIR and its window folders first (nothing else)\n"
     "  --frames A-B           write only frames A to B (the modules still run from 0)\n"
     "  --every N              write every Nth frame of that range\n"
     "  --click FRAME:X,Y[:right]\n"
@@ -49,59 +51,13 @@ const char kRenderPanelMore[] =
     "                         background (a head-up display's window)\n"
     "  --threads N            drawing threads (default: all cores)\n";
 
-// Drawing jobs on worker threads; push() waits while many are queued.
-class Workers {
-public:
-    explicit Workers(int threads) : limit_(static_cast<size_t>(std::max(threads, 1)) * 2 + 4) {
-        for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { work(); });
-    }
-    ~Workers() { finish(); }
-    void push(std::function<void()> job) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        room_.wait(lock, [this] { return jobs_.size() < limit_; });
-        jobs_.push_back(std::move(job));
-        ready_.notify_one();
-    }
-    void finish() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            closing_ = true;
-        }
-        ready_.notify_all();
-        for (std::thread& t : threads_)
-            if (t.joinable()) t.join();
-        threads_.clear();
-    }
-
-private:
-    void work() {
-        while (true) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                ready_.wait(lock, [this] { return !jobs_.empty() || closing_; });
-                if (jobs_.empty()) return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            room_.notify_one();
-            job();
-        }
-    }
-    size_t limit_;
-    std::vector<std::thread> threads_;
-    std::deque<std::function<void()>> jobs_;
-    bool closing_ = false;
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;
-};
-
 struct RenderPanelArgs {
     PanelOptions panel;
     std::string flight, out;
     int first = 0, last = -1, every = 1, threads = 0;
     int fps = FlightOptions{}.fps;  // a time-stamped flight becomes frames at this rate
     int mode = -1;  // --mode N; -1: the mode the gauges load in
+    bool force = false;
     std::vector<Click> clicks;
 };
 
@@ -122,8 +78,12 @@ int run(const RenderPanelArgs& a) {
     LoadedPanel panel;
     if (!load_panel(a.panel, &texts, &panel, &error)) return error_exit(error);
     const std::filesystem::path out_dir(a.out);
-    for (const LoadedWindow& w : panel.windows)
-        if (!prepare_output_dir((out_dir / LoadedPanel::folder_name(*w.config)).string(), &error)) return error_exit(error);
+    // The folder and each window's folder held as render holds its --out folder.
+    OutputFolders folders;
+    std::vector<std::string> window_folders, notes;
+    for (const LoadedWindow& w : panel.windows) window_folders.push_back(LoadedPanel::folder_name(*w.config));
+    if (!folders.claim(a.out, window_folders, a.force, &notes, &error)) return error_exit(error);
+    for (const std::string& n : notes) std::fprintf(stderr, "panel: %s\n", n.c_str());
     if (a.mode < 0) {
         panel.install();
     } else if (!panel.install(a.mode, &error)) {
@@ -205,6 +165,7 @@ int run(const RenderPanelArgs& a) {
         return kExitModuleFault;
     }
     if (!batch.commit(&error)) return error_exit(error);
+    folders.keep();
     for (const LoadedWindow& w : panel.windows)
         std::printf("wrote %d frame%s of %s (%d x %d, %zu gauge%s) to %s\n", written, written == 1 ? "" : "s",
                     LoadedPanel::folder_name(*w.config).c_str(), w.layout.width, w.layout.height, w.gauges.size(),
@@ -255,6 +216,8 @@ int render_panel(const std::vector<std::string>& args) {
             a.clicks.push_back(c);
         } else if (k == "--scene") {
             a.panel.scene = true;
+        } else if (k == "--force") {
+            a.force = true;
         } else if (k == "--mode") {
             if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
                 return usage_error("--mode needs a display mode number (0 or more)", "render --panel");

@@ -265,26 +265,7 @@ int run_render(const RenderArgs& a) {
     if (a.out.empty() && !host.events().empty())
         std::fprintf(stderr, "panel: note: the module sent %zu event%s; --out DIR keeps them in events.log\n",
                      host.events().size(), host.events().size() == 1 ? "" : "s");
-    // Variables no element uses (a record carries them all the same) are left out.
-    std::vector<uint32_t> missing;
-    for (uint32_t t : host.unknown_tokens())
-        if (!value_unused(t)) missing.push_back(t);
-    if (!missing.empty()) {
-        // One variable after the other, on lines of at most 79 characters.
-        std::string list, line = " ";
-        for (size_t i = 0; i < missing.size(); ++i) {
-            const std::string item = " " + describe_token(missing[i]) + (i + 1 < missing.size() ? "," : "");
-            if (line.size() > 1 && line.size() + item.size() > 79) {
-                list += line + "\n";
-                line = " ";
-            }
-            line += item;
-        }
-        std::fprintf(stderr,
-                     "panel: note: the module read %zu variable%s the flight does not give, read as 0 (panel vars "
-                     "NAME tells more):\n%s\n",
-                     missing.size(), missing.size() == 1 ? "" : "s", (list + line).c_str());
-    }
+    note_unknown_variables("the module", host);
     return 0;
 }
 

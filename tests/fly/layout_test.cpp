@@ -115,3 +115,19 @@ TEST(DisplayModeInTheTitle, FollowsTheModeControls) {
 }
 
 }  // namespace
+
+// Windows on a screen: the picture covers what they cover, and a point
+// belongs to the window drawn over the others there.
+TEST(GaugeLayout, WindowsOverEachOther) {
+    const std::vector<GaugeRect> windows = {{0, 0, 1024, 768}, {744, 468, 280, 300}, {-20, 700, 100, 100}};
+    const GaugeRect all = enclosing(windows);
+    EXPECT_EQ(all.x, -20);
+    EXPECT_EQ(all.y, 0);
+    EXPECT_EQ(all.width, 1044);
+    EXPECT_EQ(all.height, 800);
+    EXPECT_EQ(enclosing({}).width, 0);
+    const struct {
+        int x, y, window;
+    } points[] = {{0, 0, 0}, {743, 467, 0}, {744, 468, 1}, {1023, 767, 1}, {1024, 767, -1}, {10, 720, 2}, {-21, 720, -1}};
+    for (const auto& p : points) EXPECT_EQ(topmost_at(windows, p.x, p.y), p.window) << p.x << "," << p.y;
+}

@@ -107,6 +107,20 @@ TEST_F(PanelConfigCommand, WritesEveryVisibleWindowAndKeepsUnusedKeysQuietUnless
     EXPECT_EQ(gps.height, 280 * 768 / 1024);  // no background: the screen's proportions
     EXPECT_FALSE(fs::exists(dir_ / "out" / "window-00"));
 
+    // Into a folder that holds another run's frames only with --force, which
+    // removes them first; a file of the user's stays.
+    write("out/window-01/notes.txt", "mine");
+    r = run_panel(render(cfg, "--window 1"));
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("holds the output of another run: events.log; give --force"), std::string::npos)
+        << r.output;
+    write("out/window-01/frame-00007.png", "an old frame");
+    r = run_panel(render(cfg, "--window 1 --force"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "window-01" / "frame-00007.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-01" / "frame-00001.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-01" / "notes.txt"));
+
     // A time-stamped flight is resampled to --fps, as for one module.
     fs::remove_all(dir_ / "out");
     write("timed.csv", "time,pitch,heading\n0,1,90\n1,2,90\n");

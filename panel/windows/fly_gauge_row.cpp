@@ -1,0 +1,185 @@
+// fly_gauge_row.cpp - the gauges given to panel fly, side by side.
+#include "panel/windows/fly_gauge_row.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "panel/core/display_mode.h"
+#include "panel/core/mouse_dispatch.h"
+#include "panel/core/var_names.h"
+#include "panel/windows/command_line.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kHandCursor = 5;
+
+}  // namespace
+
+GaugeRow::GaugeRow(const std::vector<std::string>& modules, int scale, bool scene, TextRasterizer* texts)
+    : modules_(modules), scale_(scale), scene_(scene), texts_(texts) {}
+
+bool GaugeRow::load(std::string* error) {
+    std::set<std::string> seen;
+    for (const std::string& module : modules_) {
+        std::error_code ec;
+        const fs::path canonical = fs::weakly_canonical(module, ec);
+        if (!seen.insert(ec ? module : canonical.string()).second) {
+            *error = module + ": given twice (each module is loaded once)";
+            return false;
+        }
+    }
+    std::set<std::string> names;
+    for (const std::string& module : modules_) {
+        Gauge g;
+        g.module = module;
+        g.name = fs::path(module).stem().string();
+        if (!names.insert(g.name).second) g.name += "-" + std::to_string(gauges_.size() + 1);
+        g.host = std::make_unique<ModuleHost>(texts_);
+        if (!g.host->load(module, error)) return false;
+        gauges_.push_back(std::move(g));
+    }
+    std::vector<GaugeSize> sizes;
+    for (const Gauge& g : gauges_) sizes.push_back(GaugeSize{g.host->plan().width, g.host->plan().height});
+    const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, scale_);
+    for (size_t i = 0; i < gauges_.size(); ++i) gauges_[i].rect = rects[i];
+    return true;
+}
+
+PictureSize GaugeRow::size() const {
+    std::vector<GaugeRect> rects;
+    for (const Gauge& g : gauges_) rects.push_back(g.rect);
+    const GaugeSize s = bounding_size(rects);
+    return PictureSize{s.width, s.height};
+}
+
+std::string GaugeRow::title() const {
+    std::string title;
+    for (size_t i = 0; i < gauges_.size(); ++i) title += (i ? " + " : "") + gauges_[i].name;
+    return title;
+}
+
+bool GaugeRow::install(int mode, std::string* error) {
+    int with_modes = 0;
+    for (Gauge& g : gauges_) {
+        g.host->install();
+        const char* name = g.host->gauge().name;
+        g.gauge_name = name ? std::string(name, strnlen(name, 64)) : "";
+        std::vector<ModeClick> none;
+        std::string why;
+        if (!plan_mode_clicks(g.gauge_name, g.host->mouse_lists(), 0, &none, &why)) continue;
+        g.mode = 0;  // every load starts in mode 0
+        ++with_modes;
+        if (mode < 0) continue;
+        // Right after its install, its host still serves the module's calls.
+        if (!reach_display_mode(g.host->driver(), mode, &why)) {
+            uninstall();
+            *error = g.module + ": --mode " + std::to_string(mode) + ": " + why;
+            return false;
+        }
+        g.mode = mode;
+    }
+    if (mode >= 0 && with_modes == 0) {
+        uninstall();
+        *error = "--mode " + std::to_string(mode) + ": no gauge given has display modes";
+        return false;
+    }
+    return true;
+}
+
+void GaugeRow::run_frame(int frame, FlightState* flight) {
+    for (Gauge& g : gauges_) {
+        g.host->run_frame(frame, flight, &g.snapshot);
+        if (g.frame.width != g.host->plan().width) g.frame = Picture(g.host->plan().width, g.host->plan().height);
+        render_frame(g.host->plan(), g.snapshot, RenderOptions{scene_}, &g.frame);
+    }
+}
+
+bool GaugeRow::faulted() const {
+    for (const Gauge& g : gauges_)
+        if (!g.host->faults().empty()) return true;
+    return false;
+}
+
+void GaugeRow::draw(Picture* picture) {
+    for (const Gauge& g : gauges_) place_scaled(g.frame, g.rect, picture);
+}
+
+int GaugeRow::gauge_at(int x, int y, int* gx, int* gy) const {
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        const Gauge& g = gauges_[i];
+        if (gauge_point(g.rect, GaugeSize{g.host->plan().width, g.host->plan().height}, x, y, gx, gy))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool GaugeRow::click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) {
+    int gx = 0, gy = 0;
+    const int i = gauge_at(x, y, &gx, &gy);
+    if (i < 0) return false;
+    Gauge& g = gauges_[static_cast<size_t>(i)];
+    std::string said;
+    const MouseArea* area = nullptr;
+    if (!g.host->click(gx, gy, right_button, &said, &area)) return false;  // no area takes it: nothing happens
+    if (g.mode >= 0) g.mode = mode_after_click(g.gauge_name, g.host->mouse_lists(), area, g.mode);
+    *what = g.name + " " + said;
+    *replay = (gauges_.size() > 1 ? g.name + ": " : "") + std::string("--click ") + std::to_string(frame) + ":" +
+              std::to_string(gx) + "," + std::to_string(gy) + (right_button ? ":right" : "");
+    return true;
+}
+
+bool GaugeRow::hand_cursor_at(int x, int y) const {
+    int gx = 0, gy = 0;
+    const int i = gauge_at(x, y, &gx, &gy);
+    const MouseArea* a =
+        i < 0 ? nullptr : mouse_area_at(gauges_[static_cast<size_t>(i)].host->mouse_lists(), gx, gy, 0xFFFFFFFFu);
+    return a && a->cursor == kHandCursor;
+}
+
+int GaugeRow::mode() const {
+    for (const Gauge& g : gauges_)
+        if (g.mode >= 0) return g.mode;
+    return -1;
+}
+
+void GaugeRow::uninstall() {
+    for (Gauge& g : gauges_) g.host->uninstall();
+}
+
+std::vector<std::string> GaugeRow::record_folders() const {
+    std::vector<std::string> folders;
+    for (const Gauge& g : gauges_) folders.push_back(gauges_.size() == 1 ? "" : g.name);
+    return folders;
+}
+
+std::vector<const Picture*> GaugeRow::recorded_pictures() const {
+    std::vector<const Picture*> pictures;
+    for (const Gauge& g : gauges_) pictures.push_back(&g.frame);
+    return pictures;
+}
+
+std::vector<FlyText> GaugeRow::event_logs() const {
+    std::vector<FlyText> logs;
+    const std::vector<std::string> folders = record_folders();
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        std::string log;
+        for (const std::string& e : gauges_[i].host->log()) log += e + "\n";
+        logs.push_back(FlyText{(fs::path(folders[i]) / "events.log").string(), log});
+    }
+    return logs;
+}
+
+int GaugeRow::report_faults() const {
+    int code = 0;
+    for (const Gauge& g : gauges_)
+        if (const int c = report_module_faults(*g.host)) code = c;
+    return code;
+}
+
+void GaugeRow::note_unknown_variables() const {
+    for (const Gauge& g : gauges_) ::note_unknown_variables(g.name, *g.host);
+}

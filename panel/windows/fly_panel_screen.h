@@ -1,0 +1,49 @@
+// fly_panel_screen.h - an aircraft's panel in panel fly: the windows of its
+// panel.cfg on the screen they are laid out for, each at its place, later
+// windows over earlier ones, each with its background and its gauges at
+// the sizes their lines give (drawn as render --panel draws them). The
+// picture is the part of the screen the chosen windows cover; a click goes
+// to the topmost window under it and there to its topmost gauge whose
+// mouse area takes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "panel/core/gauge_layout.h"
+#include "panel/windows/fly_display.h"
+#include "panel/windows/panel_loader.h"
+
+class PanelScreen : public FlyDisplay {
+public:
+    PanelScreen(const PanelOptions& options, TextRasterizer* texts) : options_(options), texts_(texts) {}
+
+    bool load(std::string* error) override;
+    PictureSize size() const override { return size_; }
+    std::string title() const override;
+    std::string picture_stem() const override { return "panel"; }
+    bool install(int mode, std::string* error) override;
+    void run_frame(int frame, FlightState* flight) override;
+    bool faulted() const override;
+    void draw(Picture* picture) override;
+    bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) override;
+    bool hand_cursor_at(int x, int y) const override;
+    int mode() const override;
+    void uninstall() override;
+    std::vector<std::string> record_folders() const override;
+    std::vector<const Picture*> recorded_pictures() const override;
+    std::vector<FlyText> event_logs() const override;
+    int report_faults() const override;
+    void note_unknown_variables() const override;
+
+private:
+    PanelOptions options_;
+    TextRasterizer* texts_;
+    LoadedPanel panel_;
+    PictureSize size_;
+    std::vector<GaugeRect> windows_;  // each chosen window's place in the picture
+    PanelSnapshots snapshots_;        // of the last frame run
+    std::vector<Picture> pictures_;   // each window as last drawn
+    // Per window and gauge: the display mode as its mode areas set it; -1: no display modes.
+    std::vector<std::vector<int>> modes_;
+};
