@@ -99,6 +99,7 @@ bool PanelScreen::click(int x, int y, bool right_button, int frame, std::string*
     const int wx = x - windows_[wi].x, wy = y - windows_[wi].y;
     PanelClick taken;
     if (!panel_.click(wi, wx, wy, right_button, what, &taken)) return false;
+    *what = LoadedPanel::folder_name(*panel_.windows[wi].config) + " " + *what;
     const LoadedGauge& g = panel_.windows[wi].gauges[taken.gauge];
     int& mode = modes_[wi][taken.gauge];
     if (mode >= 0) mode = mode_after_click(descriptor_name(*g.host), g.host->mouse_lists(), taken.area, mode);

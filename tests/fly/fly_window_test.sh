@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU OVERRUN_GAU FLIGHTS_DIR WORK_DIR
+# fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU OVERRUN_GAU FLIGHTS_DIR WORK_DIR PANEL_CFG
 #
 # Runs panel fly in its own Xvfb display and checks, with xdotool and
 # ImageMagick (installed by ./run setup):
@@ -9,11 +9,16 @@
 #     does; a click on no area does nothing; F12 writes what the window
 #     shows; Escape ends with exit 0 and the recording is render's files;
 #   - two modules side by side, each taking its own clicks;
+#   - an aircraft's panel (PANEL_CFG, the example aircraft): its two
+#     windows where the file puts them on the screen, each render --panel's
+#     frame; a click on the HUD's mode area in its window changes the mode,
+#     one on the GPS window runs nothing; the recording is render --panel's;
+#     one window chosen shows just that window;
 #   - flown live, Right held for two seconds banks the aircraft to the
 #     right on the HUD and on the outside view;
 #   - render's errors and exit codes, and a module that misbehaves.
 set -uo pipefail
-wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 overrun=$6 flights=$7 work=$8
+wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 overrun=$6 flights=$7 work=$8 panel_cfg=$9
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() {  # check WHAT COMMAND...
@@ -171,6 +176,71 @@ check "Escape ends it with exit 0" [ $? == 0 ]
 check "the HUD on the left is render's frame with the click" same both-hud.png "both-render/$(printf 'frame-%05d.png' "$both_paused")"
 check "the GPS dial on the right is render's frame" same both-gps.png "gps-render/$(printf 'frame-%05d.png' "$both_paused")"
 
+echo "== an aircraft's panel: its windows on the screen, each gauge clickable"
+gauges=(--gauges "$(dirname "$hud")" --gauges "$(dirname "$gps")")
+# The example's screen is 1024 x 768: the HUD window spans it (one design
+# unit a pixel, the HUD at its own size), the GPS window (280 x 300,
+# position=8) lies at its lower right, over the HUD window.
+on_screen() {  # on_screen HUD_WINDOW.png GPS_WINDOW.png OUT.png: the two as the screen shows them
+    convert "$1" "$2" -geometry +744+468 -composite "$3"
+}
+start_fly panel --panel "$panel_cfg" "${gauges[@]}" --flight "$flights/approach.csv" --scene --mode 1 --record prec ||
+    exit 1
+wait_title ' frame [2-9][0-9] ' && key space && wait_title 'paused'
+pp=$(shown_frame)
+capture panel-paused.png 1024 768
+click_at 884 600 1   # the GPS dial (its areas take no click): nothing
+sleep 0.5
+check "a click on the GPS window runs nothing" [ "$(shown_frame)" == "$pp" ]
+check "and leaves the HUD's mode" bash -c "[[ '$(title)' == *'mode 1 '* ]]"
+click_at 120 70 1    # the HUD's mode area, its gauge point (120, 70): mode 1 -> 2
+wait_title 'mode 2'
+capture panel-clicked.png 1024 768
+key Right
+wait_title "frame $((pp + 1)) "
+capture panel-stepped.png 1024 768
+key Escape
+wait_exit
+check "Escape ends the panel with exit 0" [ $? == 0 ]
+panel_render() {  # panel_render OUT ARGS...: panel render --panel of the approach into OUT
+    local out=$1
+    shift
+    "$wine_run" "$panel" render --panel "$panel_cfg" "${gauges[@]}" --flight "$flights/approach.csv" --scene --mode 1 \
+        --out "$out" "$@" >/dev/null 2>"$out.err"
+}
+panel_render pplain --frames 0-"$pp"
+panel_render pclicks --frames 0-$((pp + 1)) --click "$pp:120,70"
+p=$(printf 'frame-%05d.png' "$pp")
+n=$(printf 'frame-%05d.png' $((pp + 1)))
+on_screen "pplain/window-00/$p" "pplain/window-01/$p" pplain-screen.png
+on_screen "pclicks/window-00/$p" "pclicks/window-01/$p" pclicks-screen.png
+on_screen "pclicks/window-00/$n" "pclicks/window-01/$n" pstepped-screen.png
+check "the screen at paused frame $pp is render --panel's two windows, each where the file puts it" \
+    same panel-paused.png pplain-screen.png
+check "the click on the HUD's mode area changes what it shows" differ panel-paused.png panel-clicked.png
+check "after the click the screen is render --panel's with the same --click" same panel-clicked.png pclicks-screen.png
+check "the next frame too" same panel-stepped.png pstepped-screen.png
+for w in window-00 window-01; do
+    check "$w's recording holds every frame shown" [ "$(ls "prec/$w" | grep -c '^frame-.*\.png$')" == $((pp + 3)) ]
+    check "$w's recorded frames 0 to $pp are render --panel's" \
+        bash -c "for f in pplain/$w/frame-*.png; do [[ \$(compare -metric AE \$f prec/$w/\${f#pplain/$w/} null: 2>&1) == 0 ]] || exit 1; done"
+    check "$w's recorded frame after the click is render --panel's" \
+        same "prec/$w/$(printf 'frame-%05d.png' $((pp + 1)))" "pclicks/$w/$p"
+    check "$w's recorded next frame is render --panel's" same "prec/$w/$(printf 'frame-%05d.png' $((pp + 2)))" "pclicks/$w/$n"
+done
+check "the panel's events log is render --panel's" diff prec/events.log pclicks/events.log
+
+start_fly gps-window --panel "$panel_cfg" "${gauges[@]}" --window GPS --flight "$flights/approach.csv" || exit 1
+wait_title ' frame [1-9][0-9]* ' && key space && wait_title 'paused'
+gp=$(shown_frame)
+capture gps-window.png 280 300
+key Escape
+wait_exit
+"$wine_run" "$panel" render --panel "$panel_cfg" "${gauges[@]}" --window GPS --flight "$flights/approach.csv" \
+    --out gps-window-render --frames "$gp-$gp" >/dev/null 2>&1
+check "with --window GPS the window shows that window alone, render --panel's frame" \
+    same gps-window.png "gps-window-render/window-01/$(printf 'frame-%05d.png' "$gp")"
+
 echo "== flown live: Right held for two seconds"
 start_fly live "$hud" --scene --mode 1 --record live || exit 1
 sleep 1
@@ -229,6 +299,12 @@ expect 1 "no-such.csv: no such file" "$hud" --flight no-such.csv
 expect 1 "bad.csv:2:" "$hud" --flight bad.csv
 expect 1 "given twice" "$hud" "$hud"
 expect 1 "no gauge given has display modes" "$gps" --mode 1
+expect 2 "with --panel, the modules come from the panel.cfg" --panel "$panel_cfg" "$hud"
+expect 2 "--scale does not go with --panel" --panel "$panel_cfg" --scale 2
+expect 2 "go with --panel PANEL.CFG" "$hud" --window 1
+expect 1 "no-such.cfg: no such file" --panel no-such.cfg
+expect 1 "has no window of that number or ident" --panel "$panel_cfg" "${gauges[@]}" --window MFD
+expect 1 "no gauge of the chosen windows has display modes" --panel "$panel_cfg" "${gauges[@]}" --window GPS --mode 1
 # A module that writes past its text buffer in its first frame.
 timeout 60 "$wine_run" "$panel" fly "$overrun" --record fault-rec >fault.out 2>fault.err
 check "a module that misbehaves ends the run with exit 3" [ $? == 3 ]
