@@ -11,6 +11,7 @@
 
 #include "panel/core/file_io.h"
 #include "panel/core/output_files.h"
+#include "panel/core/spelling.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/video_pipe.h"
@@ -18,6 +19,11 @@
 int usage_error(const std::string& text, const char* help_command) {
     std::fprintf(stderr, "panel: %s\n(panel %s --help tells more)\n", text.c_str(), help_command);
     return kExitUsage;
+}
+
+int unknown_option(const std::string& option, std::string_view help, const char* help_command) {
+    const std::string meant = nearest_option(option, help);
+    return usage_error("unknown option " + option + (meant.empty() ? "" : " (did you mean " + meant + "?)"), help_command);
 }
 
 int error_exit(const std::string& text) {

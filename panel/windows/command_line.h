@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ModuleHost;
@@ -24,6 +25,9 @@ struct Click {
 
 // Prints "panel: TEXT" and where to read more; returns kExitUsage.
 int usage_error(const std::string& text, const char* help_command);
+// usage_error for an option the command does not know, naming the option of
+// its help text it most likely means.
+int unknown_option(const std::string& option, std::string_view help, const char* help_command);
 // Prints "panel: error: TEXT"; returns kExitError.
 int error_exit(const std::string& text);
 // Prints that memory ran out and what it was for (the innermost

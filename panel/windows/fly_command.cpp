@@ -134,7 +134,7 @@ int command_fly(const std::vector<std::string>& args) {
         } else if (k == "--scene") {
             o.scene = true;
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "fly");
+            return unknown_option(k, kFlyHelp, "fly");
         } else {
             o.modules.push_back(k);
         }

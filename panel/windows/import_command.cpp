@@ -110,7 +110,7 @@ int command_import(const std::vector<std::string>& args) {
             if (!has_value || (v != "gpx" && v != "igc")) return usage_error("--format needs gpx or igc", "import");
             format = args[++i];
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "import");
+            return unknown_option(k, kImportHelp, "import");
         } else if (track_path.empty()) {
             track_path = k;
         } else {

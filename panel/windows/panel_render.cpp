@@ -228,7 +228,7 @@ int render_panel(const std::vector<std::string>& args) {
             return usage_error(k + " is not available with --panel (its windows are written as PNG frames)",
                                "render --panel");
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "render --panel");
+            return unknown_option(k, std::string(kPanelOptionsHelp) + kRenderPanelMore, "render --panel");
         } else {
             return usage_error("unexpected argument " + k + " (with --panel, the modules come from the panel.cfg)",
                                "render --panel");

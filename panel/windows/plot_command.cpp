@@ -270,7 +270,7 @@ int command_plot(const std::vector<std::string>& args) {
             if (!has_value || !parse_int(args[++i], &width) || width < 400 || width > 8000)
                 return usage_error("--width needs a whole number from 400 to 8000", "plot");
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "plot");
+            return unknown_option(k, kPlotHelp, "plot");
         } else if (flight_path.empty()) {
             flight_path = k;
         } else {

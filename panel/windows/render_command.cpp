@@ -330,7 +330,7 @@ int command_render(const std::vector<std::string>& args) {
         } else if (k == "--scene") {
             a.scene = true;
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "render");
+            return unknown_option(k, kRenderHelp, "render");
         } else if (a.module.empty()) {
             a.module = k;
         } else {

@@ -53,7 +53,7 @@ int command_sheet(const std::vector<std::string>& args) {
             std::string label;
             while (std::getline(ss, label, ',')) labels.push_back(label);
         } else if (!k.empty() && k[0] == '-') {
-            return usage_error("unknown option " + k, "sheet");
+            return unknown_option(k, kSheetHelp, "sheet");
         } else if (out.empty()) {
             out = k;
         } else {

@@ -39,7 +39,7 @@ int command_vars(const std::vector<std::string>& args) {
             markdown = true;
             continue;
         }
-        if (!a.empty() && a[0] == '-') return usage_error("unknown option " + a, "vars");
+        if (!a.empty() && a[0] == '-') return unknown_option(a, kVarsHelp, "vars");
         uint32_t token = 0;
         if (is_time_column(a)) {
             chosen.push_back(&time_column());
