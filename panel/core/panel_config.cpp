@@ -314,8 +314,11 @@ std::vector<std::string> gauge_folders(const std::string& panel_path, const std:
     if (!given.empty()) return given;
     // PANEL is SIM/Aircraft/NAME/panel: the simulator's Gauges folder lies three levels up.
     const fs::path panel_folder = fs::path(panel_path).parent_path();
-    const fs::path installed = (panel_folder.empty() ? fs::path(".") : panel_folder) / ".." / ".." / ".." / "Gauges";
-    return {installed.lexically_normal().string(), "."};
+    // In full, so that a message naming them says where they are.
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    const fs::path installed = fs::absolute(panel_folder.empty() ? here : panel_folder, ec) / ".." / ".." / ".." / "Gauges";
+    return {installed.lexically_normal().string(), ec ? std::string(".") : here.string()};
 }
 
 bool find_module_file(const std::string& module, const std::vector<std::string>& folders, const std::string& where,

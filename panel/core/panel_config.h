@@ -74,7 +74,8 @@ bool parse_panel_config(const std::string& text, const std::string& path, PanelC
 const PanelWindow* find_window(const PanelConfig& config, const std::string& selector);
 
 // Where to look for MODULE.gau: --gauges folders when given, else
-// PANEL_FOLDER/../../Gauges (an installed aircraft) and the current folder.
+// PANEL_FOLDER/../../../Gauges (SIM/Gauges for an installed aircraft's
+// SIM/Aircraft/NAME/panel) and the current folder, both in full.
 std::vector<std::string> gauge_folders(const std::string& panel_path, const std::vector<std::string>& given);
 
 // The file MODULE.gau (any case) in the first folder holding it; false with

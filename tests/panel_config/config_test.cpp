@@ -170,7 +170,7 @@ TEST_F(ModuleFolders, DefaultFoldersAreTheSimulatorsGaugesThenTheCurrentFolder) 
     const std::vector<std::string> folders = gauge_folders(cfg, {});
     ASSERT_EQ(folders.size(), 2u);
     EXPECT_EQ(fs::path(folders[0]), (root_ / "Gauges").lexically_normal());
-    EXPECT_EQ(folders[1], ".");
+    EXPECT_EQ(fs::path(folders[1]), fs::current_path());
     EXPECT_EQ(gauge_folders(cfg, {"a", "b"}), (std::vector<std::string>{"a", "b"}));
 }
 
