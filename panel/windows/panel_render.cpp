@@ -73,6 +73,7 @@ int run(const RenderPanelArgs& a) {
         if (!wrong.empty()) return error_exit(wrong);
     }
     const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
+    const int digits = frame_digits(last == INT_MAX ? 0 : last);  // names sort in frame order, as render's
 
     GdiTextRasterizer texts;
     LoadedPanel panel;
@@ -126,7 +127,7 @@ int run(const RenderPanelArgs& a) {
             ++written;
             for (size_t w = 0; w < panel.windows.size(); ++w) {
                 const std::string file =
-                    (out_dir / LoadedPanel::folder_name(*panel.windows[w].config) / frame_name(frame)).string();
+                    (out_dir / LoadedPanel::folder_name(*panel.windows[w].config) / frame_name(frame, digits)).string();
                 workers.push([&, w, file, snapshots] {
                     std::string why;
                     if (!batch.add_png(file, panel.draw(w, *snapshots), &why)) {

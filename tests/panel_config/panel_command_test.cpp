@@ -131,6 +131,18 @@ TEST_F(PanelConfigCommand, WritesEveryVisibleWindowAndKeepsUnusedKeysQuietUnless
     EXPECT_TRUE(fs::exists(dir_ / "out" / "window-00" / "frame-00004.png"));
 }
 
+TEST_F(PanelConfigCommand, FrameNamesPastAHundredThousandSortInFrameOrder) {
+    const std::string cfg = panel("size_mm=1024\nvisible=0\n", "size_mm=280\ngauge00=tovik!tovik, 15, 20\n");
+    std::string flight = "pitch\n";
+    for (int r = 0; r <= 100000; ++r) flight += "1\n";
+    write("long.csv", flight);
+    const PanelRun r = run_panel("render --panel \"" + cfg + "\" --flight \"" + path("long.csv") + "\" --out \"" +
+                                 path("out") + "\" --frames 99999-100000" + kGauges);
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-01" / "frame-099999.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "window-01" / "frame-100000.png"));
+}
+
 TEST_F(PanelConfigCommand, AHudAtItsOwnSizeDrawsAsTheModuleAlone) {
     const std::string cfg = panel("size_mm=1024\ngauge00=qelmora!qelmor, 0, 0, 1024, 768\n", "size_mm=280\n");
     const std::string clicks = " --scene --mode 1 --click 1:512,300";
