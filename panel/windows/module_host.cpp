@@ -19,7 +19,6 @@
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/output_files.h"
 #include "panel/core/pe_image.h"
-#include "panel/core/placement.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/watchdog.h"
 
@@ -270,8 +269,7 @@ bool ModuleHost::build_plan(std::string* error) {
         *error = path_ + ": " + why;
         return false;
     }
-    needle_shown_.assign(driver_.size(), 0.0);
-    needle_started_.assign(driver_.size(), false);
+    values_.start(driver_.size());
     return true;
 }
 
@@ -329,23 +327,12 @@ void ModuleHost::before_call(const ModuleCall& call) {
 void ModuleHost::after_call(const ModuleCall&) { watch_end(); }
 
 void ModuleHost::frame_drawn(int) {
+    values_.read(driver_, plan_, snapshot_);
     for (size_t i = 0; i < driver_.size(); ++i) {
-        const ElementView v = driver_.view(i);
-        ElementFrame& out = snapshot_->elements[i];
-        for (int a = 0; a < v.axis_count(); ++a) out.value[a] = driver_.axis(i, a);
-        if (v.has_calibration()) {
-            // A needle turns through its calibration table, at most rate_limit degrees a frame.
-            const ElementPlan& p = plan_.elements[i];
-            const double target = p.calibration.empty() ? out.value[0] : calibrated_angle(p.calibration, out.value[0]);
-            needle_shown_[i] = needle_started_[i] ? rate_limited(needle_shown_[i], target, p.rate_limit) : target;
-            needle_started_[i] = true;
-            out.value[0] = needle_shown_[i];
-        }
-        if (v.has_text()) {
-            const char* text = driver_.text(i);
-            out.text = texts_->render(text_styles_[i], std::string(text, strnlen(text, driver_.text_capacity(i))));
-        }
-        out.visible = !driver_.hidden(i);
+        if (!driver_.view(i).has_text()) continue;
+        const char* text = driver_.text(i);
+        snapshot_->elements[i].text =
+            texts_->render(text_styles_[i], std::string(text, strnlen(text, driver_.text_capacity(i))));
     }
     snapshot_->pitch = flight_->value(var_token::pitch);
     snapshot_->bank = flight_->value(var_token::bank);

@@ -27,6 +27,7 @@
 
 #include "host/module.h"
 #include "panel/core/flight.h"
+#include "panel/core/frame_values.h"
 #include "panel/core/gauge_driver.h"
 #include "panel/core/gauge_plan.h"
 #include "panel/core/text_style.h"
@@ -118,8 +119,7 @@ private:
     GaugePlan plan_;
     std::vector<TextStyle> text_styles_;
     std::map<uint32_t, std::unique_ptr<Picture>> pictures_;
-    std::vector<double> needle_shown_;
-    std::vector<bool> needle_started_;
+    FrameValues values_;
     int watched_frame_ = -1;  // the frame whose calls run, for the watchdog's report
 
     FlightState* flight_ = nullptr;

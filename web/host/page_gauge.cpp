@@ -10,7 +10,6 @@
 #include "panel/core/compositor.h"
 #include "panel/core/dib.h"
 #include "panel/core/gauge_plan_reader.h"
-#include "panel/core/placement.h"
 #include "panel/core/var_names.h"
 
 namespace {
@@ -112,8 +111,7 @@ bool PageGauge::load(std::string* error) {
         return false;
     }
     const size_t count = driver_.size();
-    needle_shown_.assign(count, 0.0);
-    needle_started_.assign(count, false);
+    values_.start(count);
     callbacks_.assign(count, {});
 
     g_hosts[host_number_] = this;
@@ -160,7 +158,7 @@ std::string PageGauge::picture_name(size_t element) const {
 
 void PageGauge::install() {
     if (driver_.installed()) driver_.uninstall();
-    std::fill(needle_started_.begin(), needle_started_.end(), false);
+    values_.start(driver_.size());
     flight_ = nullptr;
     driver_.install();
 }
@@ -184,20 +182,7 @@ void PageGauge::after_call(const ModuleCall& call) {
 }
 
 void PageGauge::frame_drawn(int) {
-    for (size_t i = 0; i < driver_.size(); ++i) {
-        const ElementView v = driver_.view(i);
-        ElementFrame& out = snapshot_.elements[i];
-        for (int a = 0; a < v.axis_count(); ++a) out.value[a] = driver_.axis(i, a);
-        if (v.has_calibration()) {
-            // A needle turns through its calibration table, at most rate_limit degrees a frame.
-            const ElementPlan& p = plan_.elements[i];
-            const double target = p.calibration.empty() ? out.value[0] : calibrated_angle(p.calibration, out.value[0]);
-            needle_shown_[i] = needle_started_[i] ? rate_limited(needle_shown_[i], target, p.rate_limit) : target;
-            needle_started_[i] = true;
-            out.value[0] = needle_shown_[i];
-        }
-        out.visible = !driver_.hidden(i);  // texts stay null: the page draws them
-    }
+    values_.read(driver_, plan_, &snapshot_);  // texts stay null: the page draws them
     snapshot_.pitch = flight_ ? flight_->value(var_token::pitch) : 0.0;
     snapshot_.bank = flight_ ? flight_->value(var_token::bank) : 0.0;
 }

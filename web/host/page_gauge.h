@@ -29,6 +29,7 @@
 
 #include "host/module.h"
 #include "panel/core/flight.h"
+#include "panel/core/frame_values.h"
 #include "panel/core/gauge_driver.h"
 #include "panel/core/gauge_plan.h"
 #include "panel/core/text_style.h"
@@ -92,8 +93,7 @@ private:
     std::vector<TextStyle> text_styles_;
     std::map<uint32_t, std::unique_ptr<Picture>> pictures_;
     std::map<uint32_t, std::string> picture_names_;
-    std::vector<double> needle_shown_;
-    std::vector<bool> needle_started_;
+    FrameValues values_;
     std::vector<std::vector<CallbackResult>> callbacks_;
     FrameSnapshot snapshot_;
     Picture frame_picture_;
