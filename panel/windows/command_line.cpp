@@ -65,6 +65,16 @@ bool parse_int(const std::string& s, int* v) {
     return true;
 }
 
+const char kTimeoutError[] = "--timeout needs seconds from 0 (no limit) to 86400";
+
+bool parse_timeout(const std::string& s, double* seconds) {
+    char* end = nullptr;
+    const double v = s.empty() ? -1 : std::strtod(s.c_str(), &end);
+    if (s.empty() || *end || !(v >= 0 && v <= 86400)) return false;
+    *seconds = v;
+    return true;
+}
+
 bool parse_int_in(const std::string& s, int low, int high, int* v) {
     int value = 0;
     if (!parse_int(s, &value) || value < low || value > high) return false;

@@ -50,6 +50,9 @@ private:
 bool parse_int(const std::string& s, int* v);
 // A whole number from `low` to `high`.
 bool parse_int_in(const std::string& s, int low, int high, int* v);
+// --timeout's seconds: from 0 (no limit) to a day.
+bool parse_timeout(const std::string& s, double* seconds);
+extern const char kTimeoutError[];
 // FRAME:X,Y[:right|:left]
 bool parse_click(const std::string& s, Click* c);
 bool is_help(const std::string& a);

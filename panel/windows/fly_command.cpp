@@ -125,10 +125,7 @@ int command_fly(const std::vector<std::string>& args) {
             if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0)
                 return usage_error("--mode needs a display mode number (0 or more)", "fly");
         } else if (k == "--timeout") {
-            char* end = nullptr;
-            o.timeout = value(&v) ? std::strtod(v.c_str(), &end) : -1;
-            if (v.empty() || *end || !(o.timeout >= 0 && o.timeout <= 86400))
-                return usage_error("--timeout needs seconds from 0 (no limit) to 86400", "fly");
+            if (!value(&v) || !parse_timeout(v, &o.timeout)) return usage_error(kTimeoutError, "fly");
         } else if (k == "--force") {
             o.force = true;
         } else if (k == "--scene") {

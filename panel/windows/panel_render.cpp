@@ -14,8 +14,10 @@
 #include "panel/core/workers.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
+#include "panel/windows/frame_run.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/panel_loader.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
@@ -49,7 +51,10 @@ const char kRenderPanelMore[] =
     "                         in mode N, as panel render MODULE.gau --mode N does\n"
     "  --scene                draw the outside view behind windows that have no\n"
     "                         background (a head-up display's window)\n"
-    "  --threads N            drawing threads (default: all cores)\n";
+    "  --threads N            drawing threads (default: all cores)\n"
+    "  --timeout S            seconds a call into a module may take before the run\n"
+    "                         is stopped as hung (default 5; loading a module 12\n"
+    "                         times as long; 0: no limit)\n";
 
 struct RenderPanelArgs {
     PanelOptions panel;
@@ -58,23 +63,17 @@ struct RenderPanelArgs {
     int fps = FlightOptions{}.fps;  // a time-stamped flight becomes frames at this rate
     int mode = -1;  // --mode N; -1: the mode the gauges load in
     bool force = false;
+    double timeout = kDefaultCallTimeout;
     std::vector<Click> clicks;
 };
 
 int run(const RenderPanelArgs& a) {
-    // As for one gauge: a file is read through first, so that a fault in it
-    // stops the run before the modules start; standard input once, as it runs.
     std::string error;
-    int frames = -1;  // unknown until standard input ends
-    if (!is_standard_input(a.flight)) {
-        bool timed = false;
-        if (!check_flight(a.flight, a.fps, &frames, &timed, &error)) return error_exit(error);
-        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
-        if (!wrong.empty()) return error_exit(wrong);
-    }
-    const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
-    const int digits = frame_digits(last == INT_MAX ? 0 : last);  // names sort in frame order, as render's
+    FrameRun run(a.flight, a.fps, FrameRange{a.first, a.last, a.every}, a.clicks);
+    if (!run.check(&error)) return error_exit(error);
+    const int digits = run.digits();
 
+    start_watchdog(a.timeout);
     GdiTextRasterizer texts;
     LoadedPanel panel;
     if (!load_panel(a.panel, &texts, &panel, &error)) return error_exit(error);
@@ -92,10 +91,7 @@ int run(const RenderPanelArgs& a) {
         return error_exit(error);
     }
 
-    std::vector<Click> clicks = a.clicks;
-    std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
-    FlightInput flight;
-    if (!flight.open(a.flight, a.fps, &error)) {
+    if (!run.open(&error)) {
         panel.uninstall();
         return error_exit(error);
     }
@@ -103,27 +99,16 @@ int run(const RenderPanelArgs& a) {
     OutputBatch batch;
     std::mutex failure_mutex;
     std::string write_failure;
-    int to_write = 0;  // 0 while unknown
-    if (frames >= 0)
-        for (int f = a.first; f <= last; f += a.every) ++to_write;
-    Progress progress("rendering", to_write * static_cast<int>(panel.windows.size()));
-    int written = 0, run = 0;
+    Progress progress("rendering", run.to_write() * static_cast<int>(panel.windows.size()));
+    int written = 0;
     {
         Workers workers(a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-        FlightState state(flight.reader().tokens());
-        FlightRow row;
-        size_t next_click = 0;
-        for (int frame = 0; frame <= last && flight.reader().next(&row, &error); frame = ++run) {
-            state.apply(row);
-            for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
-                const Click& c = clicks[next_click];
-                std::string what;
-                if (!panel.click(0, c.x, c.y, c.right, &what))
-                    std::fprintf(stderr, "panel: warning: --click %s: %s\n", c.text.c_str(), what.c_str());
-            }
+        for (int frame; run.next(&frame, &error);) {
+            // --click goes to the first window chosen.
+            run.click_before(frame, [&](const Click& c, std::string* what) { return panel.click(0, c.x, c.y, c.right, what); });
             auto snapshots = std::make_shared<PanelSnapshots>();
-            panel.run_frame(frame, &state, snapshots.get());
-            if (frame < a.first || (frame - a.first) % a.every != 0) continue;
+            panel.run_frame(frame, &run.state(), snapshots.get());
+            if (!run.written(frame)) continue;
             ++written;
             for (size_t w = 0; w < panel.windows.size(); ++w) {
                 const std::string file =
@@ -146,15 +131,7 @@ int run(const RenderPanelArgs& a) {
     panel.uninstall();
     if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) return error_exit(write_failure);
-    if (is_standard_input(a.flight)) {
-        print_flight_notes(flight.name(), flight.reader(), a.fps);
-        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, run, flight.reader().timed());
-        if (!wrong.empty()) return error_exit(wrong);
-    }
-    for (const Click& c : clicks)
-        if (c.frame >= run)
-            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
-                         c.text.c_str(), c.frame, run - 1);
+    if (!run.finish(&error)) return error_exit(error);
 
     std::string log;
     for (const std::string& e : panel.events()) log += e + "\n";
@@ -219,6 +196,8 @@ int render_panel(const std::vector<std::string>& args) {
             a.panel.scene = true;
         } else if (k == "--force") {
             a.force = true;
+        } else if (k == "--timeout") {
+            if (!value(&v) || !parse_timeout(v, &a.timeout)) return usage_error(kTimeoutError, "render --panel");
         } else if (k == "--mode") {
             if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
                 return usage_error("--mode needs a display mode number (0 or more)", "render --panel");

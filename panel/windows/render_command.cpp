@@ -21,6 +21,7 @@
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"
+#include "panel/windows/frame_run.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/panel_loader.h"
@@ -107,19 +108,12 @@ int run_render(const RenderArgs& a) {
         return error_exit(
             "ffmpeg.exe not found on PATH; under Wine, pipe with --video - into ffmpeg: wine panel.exe render ... "
             "--video - | ffmpeg -f rawvideo -pix_fmt bgr0 -s WxH -r FPS -i - OUT.mp4 (panel render --help tells more)");
-    // A file is read through first, so that a fault anywhere in it stops the
-    // run before the module starts; standard input is read once, as it runs.
     std::string error;
     for (const std::string* p : {&a.module, &a.out, &a.video})
         if (!check_not_device(*p, &error)) return error_exit(error);
     MemoryUse flight_memory("the flight " + a.flight);
-    int frames = -1;  // unknown until standard input ends
-    if (!is_standard_input(a.flight)) {
-        bool timed = false;
-        if (!check_flight(a.flight, a.fps, &frames, &timed, &error)) return error_exit(error);
-        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, frames, timed);
-        if (!wrong.empty()) return error_exit(wrong);
-    }
+    FrameRun run(a.flight, a.fps, FrameRange{a.first, a.last, a.every}, a.clicks);
+    if (!run.check(&error)) return error_exit(error);
     OutputFolder folder;
     std::string note;
     if (!a.out.empty() && !folder.claim(a.out, a.force, &error, &note)) return error_exit(error);
@@ -148,11 +142,7 @@ int run_render(const RenderArgs& a) {
         return error_exit(error);
     }
 
-    std::vector<Click> clicks = a.clicks;
-    std::stable_sort(clicks.begin(), clicks.end(), [](const Click& l, const Click& r) { return l.frame < r.frame; });
-
-    FlightInput flight;
-    if (!flight.open(a.flight, a.fps, &error)) {
+    if (!run.open(&error)) {
         host.uninstall();
         return error_exit(error);
     }
@@ -160,13 +150,9 @@ int run_render(const RenderArgs& a) {
     std::mutex failure_mutex;
     std::string write_failure;
     const std::filesystem::path out_dir = file_path(a.out);
-    const int last = a.last >= 0 ? a.last : frames >= 0 ? frames - 1 : INT_MAX;
-    const int digits = frame_digits(last == INT_MAX ? 0 : last);
-    int to_write = 0;  // 0 while unknown
-    if (frames >= 0)
-        for (int f = a.first; f <= last; f += a.every) ++to_write;
-    Progress progress("rendering", to_write);
-    int written = 0, last_written = -1, run = 0;
+    const int digits = run.digits();
+    Progress progress("rendering", run.to_write());
+    int written = 0, last_written = -1;
     {
         const int threads = a.threads > 0 ? a.threads
                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
@@ -188,20 +174,11 @@ int run_render(const RenderArgs& a) {
                               }
                               progress.step();
                           });
-        FlightState state(flight.reader().tokens());
-        FlightRow row;
-        size_t next_click = 0;
-        for (int frame = 0; frame <= last && flight.reader().next(&row, &error); frame = ++run) {
-            state.apply(row);
-            for (; next_click < clicks.size() && clicks[next_click].frame == frame; ++next_click) {
-                const Click& c = clicks[next_click];
-                std::string what;
-                if (!host.click(c.x, c.y, c.right, &what))
-                    std::fprintf(stderr, "panel: warning: --click %s: %s\n", c.text.c_str(), what.c_str());
-            }
+        for (int frame; run.next(&frame, &error);) {
+            run.click_before(frame, [&](const Click& c, std::string* what) { return host.click(c.x, c.y, c.right, what); });
             FrameSnapshot snapshot;
-            host.run_frame(frame, &state, &snapshot);
-            if (frame >= a.first && (frame - a.first) % a.every == 0) {
+            host.run_frame(frame, &run.state(), &snapshot);
+            if (run.written(frame)) {
                 queue.push(std::move(snapshot));
                 ++written;
                 last_written = frame;
@@ -228,15 +205,7 @@ int run_render(const RenderArgs& a) {
         if (video.active() && !video.finish(&error)) return error_exit(error);
         return error_exit(write_failure);
     }
-    if (is_standard_input(a.flight)) {
-        print_flight_notes(flight.name(), flight.reader(), a.fps);
-        const std::string wrong = frame_range_problem(a.flight, a.first, a.last, run, flight.reader().timed());
-        if (!wrong.empty()) return error_exit(wrong);
-    }
-    for (const Click& c : clicks)
-        if (c.frame >= run)
-            std::fprintf(stderr, "panel: warning: --click %s: frame %d is never run (the last frame is %d)\n",
-                         c.text.c_str(), c.frame, run - 1);
+    if (!run.finish(&error)) return error_exit(error);
 
     std::string log;
     for (const std::string& e : host.log()) log += e + "\n";
@@ -302,10 +271,7 @@ int command_render(const std::vector<std::string>& args) {
                                        std::to_string(RenderQueue::kMaxThreads),
                                    "render");
         } else if (k == "--timeout") {
-            char* end = nullptr;
-            a.timeout = value(&v) ? std::strtod(v.c_str(), &end) : -1;
-            if (v.empty() || *end || !(a.timeout >= 0 && a.timeout <= 86400))
-                return usage_error("--timeout needs seconds from 0 (no limit) to 86400", "render");
+            if (!value(&v) || !parse_timeout(v, &a.timeout)) return usage_error(kTimeoutError, "render");
         } else if (k == "--force") {
             a.force = true;
         } else if (k == "--frames") {

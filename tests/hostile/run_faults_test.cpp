@@ -237,7 +237,13 @@ TEST_F(RunFaults, AnEarlierRunsOutputNeedsForce) {
 
 TEST_F(RunFaults, ModuleCallsThatNeverReturn) {
     write("long.csv", rows(10));
+    write("panel.cfg", "[Window Titles]\nWindow00=Spinning\n[Window00]\nsize_mm=100\n"
+                       "gauge00=hostile_spins_in_text!hostile, 0, 0\n");
+    const std::string panel = "render --panel " + quoted(path("panel.cfg")) + " --gauges " + quoted(HOSTILE_DIR) +
+                              " --flight " + quoted(path("long.csv")) + " --out " + quoted(path("out"));
     const Case cases[] = {
+        {"a gauge of a panel", panel + " --timeout 1", kExitModuleFault,
+         "panel: fault: frame 4: element 2 (String): its value callback 0 did not return within 1.0 seconds"},
         {"text callback", render(hostile("spins_in_text"), "long.csv") + " --timeout 1", kExitModuleFault,
          "panel: fault: frame 4: element 2 (String): its value callback 0 did not return within 1.0 seconds"},
         {"standard routine 5", render(hostile("spins_in_routine"), "long.csv") + " --timeout 1.5", kExitModuleFault,
