@@ -12,17 +12,21 @@
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
 #include "panel/windows/panel_loader.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
 const char kInfoHelp[] =
-    "usage: panel info MODULE.gau\n"
+    "usage: panel info MODULE.gau [--timeout S]\n"
     "       panel info --panel PANEL.CFG [options]   (--panel --help tells more)\n"
     "\n"
     "Loads the module as for rendering (standard routines included) and prints\n"
     "its Linkage and descriptor, every element of its chain (index, kind,\n"
     "bitmap, position, offset, flags, variables, callbacks), its mouse areas\n"
-    "and its bitmap resources.\n";
+    "and its bitmap resources.\n"
+    "\n"
+    "  --timeout S   seconds a call into the module may take before it is\n"
+    "                stopped as hung, as for render (default 5; 0: no limit)\n";
 
 std::string slot_text(const char* axis, const HostVar& slot) {
     if (slot.token == 0) return "";
@@ -69,16 +73,23 @@ void describe_element(const ModuleHost& host, size_t i) {
 int command_info(const std::vector<std::string>& args) {
     if (std::find(args.begin(), args.end(), "--panel") != args.end()) return info_panel(args);
     std::string module;
-    for (const std::string& a : args) {
+    double timeout = kDefaultCallTimeout;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (is_help(a)) {
             std::fputs(kInfoHelp, stdout);
             return 0;
         }
-        if (!a.empty() && a[0] == '-') return usage_error("unknown option " + a, "info");
+        if (a == "--timeout") {
+            if (i + 1 >= args.size() || !parse_timeout(args[++i], &timeout)) return usage_error(kTimeoutError, "info");
+            continue;
+        }
+        if (!a.empty() && a[0] == '-') return unknown_option(a, kInfoHelp, "info");
         if (!module.empty()) return usage_error("unexpected argument " + a, "info");
         module = a;
     }
     if (module.empty()) return usage_error("info needs a module (MODULE.gau)", "info");
+    start_watchdog(timeout);
     GdiTextRasterizer texts;
     ModuleHost host(&texts);
     std::string error;

@@ -9,6 +9,7 @@
 #include "panel/windows/command_line.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/panel_loader.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ const char kInfoPanelHelp[] =
     "--window chooses) and lists each window with its size and place on the\n"
     "screen and its background, and each gauge with the module file it comes\n"
     "from, its rectangle in the window and its scale.\n"
-    "\n";
+    "\n"
+    "  --timeout S            seconds a call into a module may take before it is\n"
+    "                         stopped as hung, as for render (default 5; 0: none)\n";
 
 void describe(const LoadedWindow& w) {
     const PanelWindow& c = *w.config;
@@ -52,14 +55,23 @@ int info_panel(const std::vector<std::string>& args) {
     }
     PanelOptions o;
     o.all_windows = true;
+    double timeout = kDefaultCallTimeout;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--timeout") {
+            if (i + 1 >= args.size() || !parse_timeout(args[++i], &timeout))
+                return usage_error(kTimeoutError, "info --panel");
+            continue;
+        }
         std::string problem;
         const int taken = take_panel_option(args, &i, &o, &problem);
         if (taken < 0) return usage_error(problem, "info --panel");
-        if (taken == 0) return usage_error((args[i][0] == '-' ? "unknown option " : "unexpected argument ") + args[i],
-                                           "info --panel");
+        if (taken > 0) continue;
+        if (!args[i].empty() && args[i][0] == '-')
+            return unknown_option(args[i], std::string(kInfoPanelHelp) + kPanelOptionsHelp, "info --panel");
+        return usage_error("unexpected argument " + args[i], "info --panel");
     }
     if (o.panel.empty()) return usage_error("info --panel needs a panel.cfg file", "info --panel");
+    start_watchdog(timeout);
     GdiTextRasterizer texts;
     LoadedPanel panel;
     std::string error;

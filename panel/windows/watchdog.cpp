@@ -29,6 +29,7 @@ std::atomic<const char*> g_what{nullptr}, g_kind{nullptr};
 std::atomic<int> g_number{-1}, g_element{-1}, g_frame{-1}, g_factor{1};
 std::atomic<ULONGLONG> g_limit_ms{0};
 std::atomic<HANDLE> g_thread{nullptr};  // the thread that calls the module
+std::atomic<bool> g_watching{false};     // the watching thread runs
 
 std::string described() {
     std::string text;
@@ -45,10 +46,19 @@ std::string described() {
     return text;
 }
 
+// "6.0": seconds to a tenth, without the C library's formatting.
+std::string seconds_text(ULONGLONG ms) {
+    const ULONGLONG tenths = (ms + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 [[noreturn]] void expire(ULONGLONG limit_ms, bool blocked) {
-    std::fprintf(stderr, "panel: fault: %s did not return within %.1f seconds%s (--timeout); no frames written\n",
-                 described().c_str(), limit_ms / 1000.0, blocked ? " (blocked)" : "");
-    std::fflush(stderr);
+    // Written straight to the handle: the C library's stdio can wait on its
+    // first use for the loader lock, which a module hung in its DllMain holds.
+    const std::string text = "panel: fault: " + described() + " did not return within " + seconds_text(limit_ms) +
+                             " seconds" + (blocked ? " (blocked)" : "") + " (--timeout); no frames written\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     VideoPipe::abandon_running();
     remove_unfinished_outputs();
     // Not ExitProcess: a module hung in its entry routine holds the loader lock.
@@ -65,6 +75,7 @@ ULONGLONG cpu_ms(HANDLE thread) {
 }
 
 void watch() {
+    g_watching = true;
     unsigned seen = 0;
     ULONGLONG spent = 0, last_cpu = 0;
     while (true) {
@@ -99,6 +110,9 @@ void start_watchdog(double seconds) {
                     FALSE, 0);
     g_thread = self;
     std::thread(watch).detach();
+    // A new thread runs only once it has the loader lock, which a module
+    // loading (its DllMain) holds: the watchdog must run before any module loads.
+    while (!g_watching) Sleep(1);
 }
 
 void watch_begin(const char* what, int number, int element, int frame, const char* kind, int factor) {

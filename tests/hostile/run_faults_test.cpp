@@ -239,6 +239,8 @@ TEST_F(RunFaults, ModuleCallsThatNeverReturn) {
     write("long.csv", rows(10));
     write("panel.cfg", "[Window Titles]\nWindow00=Spinning\n[Window00]\nsize_mm=100\n"
                        "gauge00=hostile_spins_in_text!hostile, 0, 0\n");
+    write("panel-load.cfg", "[Window Titles]\nWindow00=Spinning\n[Window00]\nsize_mm=100\n"
+                            "gauge00=hostile_spins_on_load!hostile, 0, 0\n");
     const std::string panel = "render --panel " + quoted(path("panel.cfg")) + " --gauges " + quoted(HOSTILE_DIR) +
                               " --flight " + quoted(path("long.csv")) + " --out " + quoted(path("out"));
     const Case cases[] = {
@@ -250,6 +252,11 @@ TEST_F(RunFaults, ModuleCallsThatNeverReturn) {
          "panel: fault: frame 3: standard routine 5 did not return within 1.5 seconds"},
         {"entry routine", render(hostile("spins_on_load"), "long.csv") + " --timeout 0.5", kExitModuleFault,
          "panel: fault: entry routine (DllMain, while loading) did not return within 6.0 seconds"},
+        {"info of a module that spins while it loads", "info " + quoted(hostile("spins_on_load")) + " --timeout 0.5",
+         kExitModuleFault, "panel: fault: entry routine (DllMain, while loading) did not return within 6.0 seconds"},
+        {"info --panel of a gauge that spins while it loads", "info --panel " + quoted(path("panel-load.cfg")) +
+                                                                  " --gauges " + quoted(HOSTILE_DIR) + " --timeout 0.5",
+         kExitModuleFault, "panel: fault: entry routine (DllMain, while loading) did not return within 6.0 seconds"},
         {"the default limit", render(hostile("spins_in_text"), "long.csv"), kExitModuleFault,
          "its value callback 0 did not return within 5.0 seconds"},
     };
