@@ -131,8 +131,18 @@ bool read_gpx(const std::string& bytes, const std::string& file_name, Track* out
     };
     XmlNodeType type;
     HRESULT hr;
+    UINT last_line = 0, last_position = 0;
     while ((hr = reader.p->Read(&type)) == S_OK) {
         reader.p->GetLineNumber(&line);
+        // Where a file stops inside an element, some readers report no
+        // error: they close the open elements themselves, or answer an empty
+        // text for ever, each placed before the node read last. A node that
+        // does not lie after the one before marks the end of the file.
+        UINT position = 0;
+        reader.p->GetLinePosition(&position);
+        if (!open.empty() && (line < last_line || (line == last_line && position <= last_position))) break;
+        last_line = line;
+        last_position = position;
         if (type == XmlNodeType_Text || type == XmlNodeType_CDATA || type == XmlNodeType_Whitespace) {
             const wchar_t* value = nullptr;
             reader.p->GetValue(&value, nullptr);
@@ -192,6 +202,11 @@ bool read_gpx(const std::string& bytes, const std::string& file_name, Track* out
         char code[16];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));
         *error = at_line(file_name, line) + "not well-formed XML (XmlLite error " + code + ")";
+        return false;
+    }
+    // A file cut short may end without an error from the reader, its last points lost.
+    if (!open.empty()) {
+        *error = file_name + ": ends before <" + open.back() + "> is closed (the file seems cut short)";
         return false;
     }
     if (!root_seen) {

@@ -108,6 +108,8 @@ TEST_F(Import, RefusedTracksNameTheirFileAndLine) {
         return "<gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><trkseg>\n" + points +
                "</trkseg></trk></gpx>\n";
     };
+    const std::string cut_short = "<gpx version=\"1.1\">\n<trk><trkseg>\n" + pt +
+                                  "<trkpt lat=\"46.6\" lon=\"7.5\"><time>2024-05-01T10:01:00Z</time></trkpt>";
     struct Case {
         const char* name;
         std::string text;
@@ -125,6 +127,11 @@ TEST_F(Import, RefusedTracksNameTheirFileAndLine) {
          "no-lat.gpx:3: a trkpt without a numeric lat attribute"},
         {"broken.gpx", "<gpx version=\"1.1\">\n<trk><trkseg>\n<trkpt lat=\"1\" lon=\"2\">\n</trk>\n",
          "broken.gpx:4: not well-formed XML"},
+        // Two good points, then the file stops (a download or a copy cut
+        // short), right after a point's end tag or after the line's end.
+        {"cut.gpx", cut_short, "cut.gpx: ends before <trkseg> is closed (the file seems cut short)"},
+        {"cut-line.gpx", cut_short + "\n", "cut-line.gpx: ends before <trkseg> is closed (the file seems cut short)"},
+        {"cut-open.gpx", "<gpx version=\"1.1\">\n<trk><trkseg>", "cut-open.gpx: ends before <trkseg> is closed"},
         {"kml.gpx", "<?xml version=\"1.0\"?>\n<kml><Document/></kml>\n",
          "kml.gpx:2: not a GPX file (the root element is <kml>)"},
         {"bad.igc", "HFDTE010524\nB100000463000\n", "bad.igc:2: not a B record"},
