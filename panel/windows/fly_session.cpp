@@ -46,6 +46,27 @@ std::string printed(const char* format, double v) {
     return b;
 }
 
+std::string argument(const std::string& s) { return s.find(' ') == std::string::npos ? s : '"' + s + '"'; }
+
+// The panel render command that writes a live flight's frames again: every
+// option of this run that changes what a frame shows.
+std::string render_command(const FlyOptions& o) {
+    std::string c = "panel render ";
+    if (o.panel.panel.empty()) {
+        c += "MODULE.gau";
+    } else {
+        c += "--panel " + argument(o.panel.panel);
+        for (const std::string& g : o.panel.gauges) c += " --gauges " + argument(g);
+        for (const std::string& w : o.panel.windows) c += " --window " + argument(w);
+        if (o.panel.screen.width != ScreenSize{}.width || o.panel.screen.height != ScreenSize{}.height)
+            c += " --screen " + std::to_string(o.panel.screen.width) + "x" + std::to_string(o.panel.screen.height);
+    }
+    c += " --flight THIS --fps " + std::to_string(o.fps);
+    if (o.mode >= 0) c += " --mode " + std::to_string(o.mode);
+    if (o.scene || o.panel.scene) c += " --scene";
+    return c;
+}
+
 }  // namespace
 
 FlySession::FlySession(const FlyOptions& options, GdiTextRasterizer* texts)
@@ -113,11 +134,9 @@ int FlySession::run() {
     }
     if (!options_.record_dir.empty()) recorder_ = std::make_unique<Workers>(kRecordThreads);
     if (live_) {
-        const std::string render =
-            options_.panel.panel.empty() ? "panel render MODULE.gau" : "panel render --panel " + options_.panel.panel;
         live_log_ = "# A live flight flown in panel fly (the approach's runway 27, course 274); one row a frame at " +
-                    std::to_string(options_.fps) + " frames per second.\n# " + render + " --flight THIS --fps " +
-                    std::to_string(options_.fps) + " and the clicks listed at the end write the same frames again.\n";
+                    std::to_string(options_.fps) + " frames per second.\n# " + render_command(options_) +
+                    " and the clicks listed at the end write the same frames again.\n";
         for (int i = 0; i < flight_model::kRowVariableCount; ++i)
             live_log_ += std::string(i ? "," : "") + flight_model::kRowVariables[i].name;
         live_log_ += "\n";

@@ -259,9 +259,13 @@ frames=$(ls live | grep -c '^frame-.*\.png$')
 rows=$(grep -v '^#' live/flight.csv | tail -n +2 | wc -l)
 check "one flight row per recorded frame ($frames)" [ "$frames" == "$rows" ]
 last=$(printf 'frame-%05d.png' $((frames - 1)))
-"$wine_run" "$panel" render "$hud" --flight live/flight.csv --scene --mode 1 --out live-render \
+# The recorded flight's header names the render options that write its frames again (here --mode 1 --scene).
+replay=$(sed -n 's/^# panel render MODULE.gau --flight THIS \(.*\) and the clicks listed at the end .*/\1/p' live/flight.csv)
+check "the recorded flight names the options it was flown with ($replay)" grep -q -- '--mode 1 --scene' <<<"$replay"
+# shellcheck disable=SC2086 # the options, one word each
+"$wine_run" "$panel" render "$hud" --flight live/flight.csv $replay --out live-render \
     --frames $((frames - 1))-$((frames - 1)) >/dev/null 2>&1
-check "the last live frame is render's frame of the recorded flight" same "live/$last" "live-render/$last"
+check "the last live frame is render's frame of the recorded flight, with those options" same "live/$last" "live-render/$last"
 # The horizon's height at the left and the right edge of the picture: the
 # first ground row (green above blue) of the columns at x = 40 and x = 984,
 # and the HUD's horizon line (bright green) at x = 330 and x = 690.
