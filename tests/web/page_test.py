@@ -36,8 +36,8 @@ from pathlib import Path
 
 # Inside text boxes: the mean difference over the box pixels, in 0..255
 # per channel, and the share of box pixels that differ by more than half.
-TEXT_MEAN_TOLERANCE = 16
-TEXT_FAR_SHARE_TOLERANCE = 0.12
+TEXT_MEAN_TOLERANCE = 11
+TEXT_FAR_SHARE_TOLERANCE = 0.025
 FLIGHT = "flights/approach.csv"
 FRAME = 2400
 MODE_AREA = (124, 75)  # the middle of the HUD's mode area (110, 51, 28 x 49)

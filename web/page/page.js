@@ -174,7 +174,8 @@ class GaugePage {
     const key = [t.font, t.weight, t.w, t.h, t.capacity].join('|');
     let f = this.fonts.get(key);
     if (f) return f;
-    const face = (size) => `${t.weight} ${size}px "${t.font}"`;
+    // Where the browser lacks the font (Tahoma on Linux), its sans-serif, as GDI under Wine; not its serif default.
+    const face = (size) => `${t.weight} ${size}px "${t.font}", sans-serif`;
     ctx.font = face(100);
     const m = ctx.measureText('0');
     const perCell = 100 / (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent);  // em per cell height
