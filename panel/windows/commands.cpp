@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/core/picture.h"
+#include "panel/core/spelling.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/interrupt.h"
 
@@ -82,7 +83,12 @@ int run_command(int argc, char** argv) {
     args.erase(args.begin());
     for (const Command& c : kCommands)
         if (command == c.name) return c.run(args);
-    std::fprintf(stderr, "panel: unknown command '%s'\n%s", command.c_str(), main_help().c_str());
+    // The nearest command name, found as options are: each name as an option of a help text.
+    std::string names;
+    for (const Command& c : kCommands) names += std::string(" --") + c.name;
+    const std::string meant = nearest_option("--" + command, names);
+    const std::string hint = meant.empty() ? "" : " (did you mean " + meant.substr(2) + "?)";
+    std::fprintf(stderr, "panel: unknown command '%s'%s\n%s", command.c_str(), hint.c_str(), main_help().c_str());
     return kExitUsage;
 }
 
