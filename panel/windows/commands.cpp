@@ -27,7 +27,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"render", "render MODULE.gau --flight FILE --out DIR [options]", "PNG frames or a video; --panel: a panel.cfg", command_render},
-    {"fly", "fly MODULE.gau... [--flight FILE] [options]", "fly the gauges live in a window", command_fly},
+    {"fly", "fly MODULE.gau... [--flight FILE] [options]", "fly the gauges live in a window; --panel: a panel.cfg",
+     command_fly},
     {"info", "info MODULE.gau | --panel PANEL.CFG", "describe a module, or a panel's windows", command_info},
     {"sheet", "sheet OUT.png FRAME.png... [options]", "a contact sheet of frames", command_sheet},
     {"import", "import TRACK.gpx|TRACK.igc --out FLIGHT.csv [options]", "a flight from a recorded track",
