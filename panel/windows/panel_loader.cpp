@@ -291,6 +291,7 @@ const char kPanelOptionsHelp[] =
     "                         folder, three levels above the panel folder, then the\n"
     "                         current folder)\n"
     "  --window N|IDENT       only that window (its number or ident); may be given\n"
-    "                         many times (default: every visible one)\n"
+    "                         many times (default: every visible one; for panel\n"
+    "                         info, the hidden ones too)\n"
     "  --screen WxH           the screen the first window spans (default 1024x768)\n"
     "  --verbose              also list the keys and sections that are not used\n";
