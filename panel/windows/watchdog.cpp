@@ -93,7 +93,8 @@ void watch() {
         last_cpu = cpu;
         if (started != 0 && limit != 0 && sequence == seen) {
             if (spent > limit) expire(limit, false);
-            if (GetTickCount64() - started > limit * kBlockedLimitFactor) expire(limit * kBlockedLimitFactor, true);
+            if (elapsed_ms(GetTickCount64(), started) > limit * kBlockedLimitFactor)
+                expire(limit * kBlockedLimitFactor, true);
         }
     }
 }

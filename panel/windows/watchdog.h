@@ -20,6 +20,13 @@
 constexpr double kDefaultCallTimeout = 5.0;
 constexpr int kLoadLimitFactor = 12;
 
+// The milliseconds from a call's start to `now`, 0 when `now` reads earlier:
+// a start is marked odd (0 means no call), so it may lie a millisecond after
+// the tick the watching thread reads next.
+constexpr unsigned long long elapsed_ms(unsigned long long now, unsigned long long started) {
+    return now > started ? now - started : 0;
+}
+
 // Starts the watching thread (once); `seconds` <= 0 turns the watchdog off.
 void start_watchdog(double seconds);
 

@@ -20,18 +20,15 @@ fail() {
 
 # interrupt OUT: starts a render into $dir/OUT, sends SIGINT once it has
 # written temporary files, and checks what it says and leaves.
-# The render runs without the module-call watchdog (--timeout 0): this is
-# about Ctrl-C, and on a heavily loaded machine a first frame has been seen
-# to stall past the watchdog's limit for a blocked call.
 interrupt() {
     local out=$dir/$1 log=$dir/$1.log
-    "$wine_run" "$panel" render "$module" --flight "$dir/flight.csv" --out "$out" --timeout 0 >"$log" 2>&1 &
+    "$wine_run" "$panel" render "$module" --flight "$dir/flight.csv" --out "$out" >"$log" 2>&1 &
     local pid=$!
-    for ((t = 0; t < 1800; ++t)); do
+    for ((t = 0; t < 600; ++t)); do
         compgen -G "$out/*.part" >/dev/null && break
         sleep 0.1
     done
-    compgen -G "$out/*.part" >/dev/null || fail "$1: no temporary file after 180 s"
+    compgen -G "$out/*.part" >/dev/null || fail "$1: no temporary file after 60 s"
     kill -INT "$pid"
     wait "$pid"
     local code=$?

@@ -14,6 +14,7 @@
 #include "panel/core/display_mode.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/module_host.h"
+#include "panel/windows/watchdog.h"
 
 namespace {
 
@@ -94,6 +95,16 @@ std::set<int> range(int a, int b) {
 std::set<int> operator+(std::set<int> a, const std::set<int>& b) {
     a.insert(b.begin(), b.end());
     return a;
+}
+
+// A call's start is marked odd, so it can read a millisecond later than the
+// watching thread's next tick: that is no time spent, not a wrap to 584
+// million years (which once ended good runs as "blocked").
+TEST(Watchdog, ACallStartedInTheTickBeingReadHasSpentNoTime) {
+    const unsigned long long tick = 1000;
+    EXPECT_EQ(elapsed_ms(tick, tick | 1), 0u);
+    EXPECT_EQ(elapsed_ms(tick, tick), 0u);
+    EXPECT_EQ(elapsed_ms(tick + 60001, tick | 1), 60000u);
 }
 
 TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
