@@ -353,7 +353,8 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
     if (events) frames.push_back("events.log");
     if (!force) {
         *error = dir + " holds the output of another run: " + what +
-                 "; give --force to remove them first, or choose another folder";
+                 "; give --force to remove " + (frames.size() + temps.size() > 1 ? "them" : "it") +
+                 " first, or choose another folder";
         release();
         return false;
     }

@@ -159,6 +159,13 @@ void note_unknown_variables(const std::string& who, const ModuleHost& host) {
                  who.c_str(), missing.size(), missing.size() == 1 ? "" : "s", (list + line).c_str());
 }
 
+std::string path_below(const std::string& dir, const std::string& name) {
+    if (name.empty()) return dir;
+    const char separator = dir.find('\\') == std::string::npos && dir.find('/') != std::string::npos ? '/' : '\\';
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
+    return dir + separator + name;
+}
+
 std::string frame_name(int frame, int digits) {
     char b[32];
     std::snprintf(b, sizeof b, "frame-%0*d.png", digits, frame);

@@ -73,6 +73,10 @@ int report_module_faults(const ModuleHost& host);
 // A note on standard error naming the variables `who` ("the module") read
 // that the flight does not give (nothing when it read none that an element uses).
 void note_unknown_variables(const std::string& who, const ModuleHost& host);
+// `name` inside folder `dir` as the user writes paths: joined with the
+// separator `dir` already uses ('/' under Wine's Unix paths); `dir` itself
+// for an empty name.
+std::string path_below(const std::string& dir, const std::string& name);
 // "frame-NNNNN.png", the number padded to `digits` (at least 5).
 std::string frame_name(int frame, int digits = 5);
 // The digits frame numbers up to `last` need, at least 5: names sort in frame order.

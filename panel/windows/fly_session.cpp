@@ -400,8 +400,12 @@ int FlySession::finish() {
         if (!batch_.place(&error)) return error_exit(error);
         batch_.keep();
         folders_.keep();
+        // The folders the frames went to: DIR, or one for each gauge or window below it.
+        std::string where;
+        for (const std::string& f : display_->record_folders())
+            where += (where.empty() ? "" : ", ") + path_below(options_.record_dir, f);
         std::printf("recorded %d frame%s to %s (%s to %s)%s\n", frames_recorded_, frames_recorded_ == 1 ? "" : "s",
-                    options_.record_dir.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(),
+                    where.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(),
                     live_ ? ", the live flight in flight.csv" : "");
     }
     display_->note_unknown_variables();

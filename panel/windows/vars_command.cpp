@@ -1,5 +1,6 @@
 // vars_command.cpp - panel vars: the columns a flight file may have, with
 // their tokens, units, signs, typical values and the elements that read them.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,7 +60,10 @@ int command_vars(const std::vector<std::string>& args) {
     } else if (chosen.empty()) {
         std::fputs(vars_text().c_str(), stdout);
     } else {
-        for (const NamedVar* v : chosen) std::fputs(var_text(*v).c_str(), stdout);
+        // A variable named twice (by name and by token) is told once.
+        for (size_t i = 0; i < chosen.size(); ++i)
+            if (std::find(chosen.begin(), chosen.begin() + i, chosen[i]) == chosen.begin() + i)
+                std::fputs(var_text(*chosen[i]).c_str(), stdout);
     }
     return 0;
 }

@@ -229,6 +229,7 @@ for w in window-00 window-01; do
     check "$w's recorded next frame is render --panel's" same "prec/$w/$(printf 'frame-%05d.png' $((pp + 2)))" "pclicks/$w/$n"
 done
 check "the panel's events log is render --panel's" diff prec/events.log pclicks/events.log
+check "it says where each window's frames went" grep -q "^recorded $((pp + 3)) frames to prec\\\\window-00, prec\\\\window-01 (" panel.out
 
 start_fly gps-window --panel "$panel_cfg" "${gauges[@]}" --window GPS --flight "$flights/approach.csv" || exit 1
 wait_title ' frame [1-9][0-9]* ' && key space && wait_title 'paused'
