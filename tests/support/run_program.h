@@ -34,11 +34,12 @@ struct PanelRun {
     std::string output;
     bool finished = true;  // false: stopped at its time limit
 };
-// For a run that may hang or write without end (hostile input): it is
-// stopped after timeout_ms, and only the first keep_at_most bytes of its
-// output are kept (the rest is drained). No limits by default.
+// A run is stopped after timeout_ms (by default 4 minutes, far more than
+// any good run takes: a run that hangs fails its test rather than
+// outliving it), and only the first keep_at_most bytes of its output are
+// kept (the rest is drained); hostile input sets tighter limits.
 struct PanelLimits {
-    DWORD timeout_ms = INFINITE;
+    DWORD timeout_ms = 240000;
     std::size_t keep_at_most = static_cast<std::size_t>(-1);
 };
 PanelRun run_panel_exe(const std::string& panel_exe, const std::string& arguments, const PanelLimits& limits = {});
