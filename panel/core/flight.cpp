@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "panel/core/text_format.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -49,12 +51,6 @@ std::string cell_quoted(std::string_view cell) {
     }
     if (cell.size() > kShown) return out + "...' (" + std::to_string(cell.size()) + " characters)";
     return out + "'";
-}
-
-std::string number_text(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
 }
 
 // The separator a header line uses: a comma, else a semicolon, else a tab

@@ -1,5 +1,6 @@
 // var_names.cpp - the table of variables a flight file may name, and the
 // lookups on it: names and tokens, suggestions for a misspelt name.
+#include "panel/core/text_format.h"
 #include "panel/core/var_names.h"
 
 #include "panel/core/spelling.h"
@@ -218,10 +219,8 @@ bool value_unused(uint32_t token) {
 }
 
 std::string describe_token(uint32_t token) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", token);
     const NamedVar* v = var_of_token(token);
-    return v ? std::string(v->name) + " (" + hex + ", " + v->unit + ")" : std::string(hex);
+    return v ? std::string(v->name) + " (" + hex(token) + ", " + v->unit + ")" : hex(token);
 }
 
 std::vector<std::string> nearest_names(std::string_view header, int at_most) {

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "panel/core/text_format.h"
+
 namespace {
 
 std::string token_text(const NamedVar& v) {
     if (v.token == 0) return "-";
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", v.token);
-    return hex;
+    return hex(v.token);
 }
 
 // `text` broken at blanks into lines of at most `width` characters, each

@@ -107,18 +107,6 @@ bool repeated_option(std::vector<std::string>* seen, const std::string& option) 
     return false;
 }
 
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%X", v);
-    return b;
-}
-
-std::string number_text(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
-}
-
 // Exceptions the module raises end the run with a fault report.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::fprintf(stderr, "panel: fault: the run crashed (exception 0x%08lX at address %p)\n",

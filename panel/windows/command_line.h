@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "panel/core/text_format.h"
+
 class ModuleHost;
 
 // Exit codes: 0 done, 1 bad input or output (files, module, flight),
@@ -62,9 +64,6 @@ bool read_text(const std::string& path, std::string* text, std::string* error);
 // Options that may be given once: say_repeat(seen, "--out") is true (and
 // prints the usage error) the second time.
 bool repeated_option(std::vector<std::string>* seen, const std::string& option);
-std::string hex(uint32_t v);
-// A number as %g writes it: "2", "0.5", "1e+06".
-std::string number_text(double v);
 // Installed for the whole run: an exception the module raises ends the run
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);

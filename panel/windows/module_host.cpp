@@ -19,6 +19,7 @@
 #include "panel/core/mouse_dispatch.h"
 #include "panel/core/output_files.h"
 #include "panel/core/pe_image.h"
+#include "panel/core/text_format.h"
 #include "panel/core/var_names.h"
 #include "panel/windows/watchdog.h"
 
@@ -30,12 +31,6 @@ ModuleHost* g_host = nullptr;
 HostServices g_services{};
 
 constexpr int kMaxGauges = 64;  // entries of Linkage's gauge list looked at
-
-std::string hex(uint32_t v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", v);
-    return buffer;
-}
 
 template <int Number>
 void GAUGE_CALL element_list_service(Element* first) {

@@ -22,6 +22,7 @@
 #include "panel/core/display_mode.h"
 #include "panel/core/flight.h"
 #include "panel/core/mouse_dispatch.h"
+#include "panel/core/text_format.h"
 #include "panel/core/var_names.h"
 #include "web/host/page_gauge.h"
 
@@ -79,12 +80,6 @@ std::string number(double v) {
     if (v != v) return "null";
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.10g", v);
-    return buffer;
-}
-
-std::string hex(uint32_t v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", v);
     return buffer;
 }
 

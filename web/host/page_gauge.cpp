@@ -7,9 +7,11 @@
 #include <cstring>
 #include <utility>
 
+#include "host/host_services.h"
 #include "panel/core/compositor.h"
 #include "panel/core/dib.h"
 #include "panel/core/gauge_plan_reader.h"
+#include "panel/core/text_format.h"
 #include "panel/core/var_names.h"
 
 namespace {
@@ -17,14 +19,6 @@ namespace {
 constexpr int kHosts = 2;
 PageGauge* g_hosts[kHosts] = {};
 HostServices g_services[kHosts] = {};
-
-constexpr uint32_t kEventSetSelectedAirspeed = 0x101F5;
-
-std::string hex(uint32_t v) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", v);
-    return buffer;
-}
 
 template <int H, int Number>
 void GAUGE_CALL element_list_service(Element* first) {
@@ -204,7 +198,7 @@ void PageGauge::compose(bool outside_view) {
 void PageGauge::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
     std::string line = "frame " + std::to_string(frame_) + ": event " + hex(event_id) + " parameter " +
                        std::to_string(parameter) + ": ";
-    if (event_id == kEventSetSelectedAirspeed && flight_) {
+    if (event_id == host_event::set_selected_airspeed && flight_) {
         flight_->set(var_token::ap_airspeed, static_cast<double>(parameter));
         line += "the selected airspeed (ap_airspeed) is now " + std::to_string(parameter);
     } else {
