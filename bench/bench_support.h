@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/timing.h"
-#include "panel/core/flight.h"
+#include "panel/flights/flight.h"
 
 // Reads and parses a flight file; exits with the parser's message on error.
 Flight load_flight(const std::string& path);

@@ -11,7 +11,7 @@
 #include "bench/bench_support.h"
 
 // The measured routines; callgrind collects inside these by name.
-extern "C" __attribute__((noinline)) void bench_module_frame(BenchHost* host) { host->run_frame(); }
+extern "C" __attribute__((noinline)) void bench_module_frame(BenchGauge* host) { host->run_frame(); }
 
 extern "C" __attribute__((noinline)) void bench_floor_text_writer(const TextJob* jobs, const TextTarget* targets,
                                                                   int count) {
@@ -34,7 +34,7 @@ extern "C" __attribute__((noinline)) int bench_chain_walk(Element* first) {
 namespace {
 
 struct Bench {
-    BenchHost host;
+    BenchGauge host;
     int texts = 0;
     int lookups_per_frame = 0;
     std::vector<TextJob> jobs;  // `texts` per frame
@@ -62,7 +62,7 @@ struct Bench {
             bench_module_frame(&host);
         }
     }
-    void part_of_frame(BenchHost::CallbackFilter which, bool gauge_callback) {
+    void part_of_frame(BenchGauge::CallbackFilter which, bool gauge_callback) {
         for (int row = 0; row < frames(); ++row) {
             host.apply_row(row);
             host.refresh_slots();
@@ -225,9 +225,9 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         samples.add(FramePart, time_ns([&] { b.frame_part(); }) / frames);
         samples.add(FloorPart, time_ns([&] { b.floor_part(); }) / frames);
         samples.add(SnprintfPart, time_ns([&] { b.snprintf_part(); }) / frames);
-        samples.add(GaugePart, time_ns([&] { b.part_of_frame(BenchHost::AllCallbacks, true); }) / frames);
-        samples.add(TextsPart, time_ns([&] { b.part_of_frame(BenchHost::TextCallbacks, false); }) / frames);
-        samples.add(OthersPart, time_ns([&] { b.part_of_frame(BenchHost::OtherCallbacks, false); }) / frames);
+        samples.add(GaugePart, time_ns([&] { b.part_of_frame(BenchGauge::AllCallbacks, true); }) / frames);
+        samples.add(TextsPart, time_ns([&] { b.part_of_frame(BenchGauge::TextCallbacks, false); }) / frames);
+        samples.add(OthersPart, time_ns([&] { b.part_of_frame(BenchGauge::OtherCallbacks, false); }) / frames);
         samples.add(WalkPart, time_ns([&] { b.walk_part(); }) / frames);
         samples.add(InterfacePart, time_ns([&] { b.interface_part(b.lookups_per_frame); }) / frames);
     }
@@ -254,15 +254,15 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     if (gauge->gauge_callback)
         print_row("  gauge callback (lookups, derived state, display modes)", samples.median_of(GaugePart) - host_ns,
                   -1);
-    print_row("  text callbacks: " + how_many(b.host.callbacks(BenchHost::TextCallbacks), "call"),
+    print_row("  text callbacks: " + how_many(b.host.callbacks(BenchGauge::TextCallbacks), "call"),
               samples.median_of(TextsPart) - host_ns, -1);
-    print_row("  other callbacks: " + how_many(b.host.callbacks(BenchHost::OtherCallbacks), "call"),
+    print_row("  other callbacks: " + how_many(b.host.callbacks(BenchGauge::OtherCallbacks), "call"),
               samples.median_of(OthersPart) - host_ns, -1);
     print_row("  walking the " + std::to_string(b.host.chain().size()) + "-element chain once, nothing else",
               samples.median_of(WalkPart), -1);
     std::string interface = "the interface alone: " + how_many(b.lookups_per_frame, "lookup") + ", ";
     if (gauge->gauge_callback) interface += "a chain walk, ";
-    interface += how_many(b.host.callbacks(BenchHost::AllCallbacks), "empty callback");
+    interface += how_many(b.host.callbacks(BenchGauge::AllCallbacks), "empty callback");
     print_row(interface, samples.median_of(InterfacePart) - host_ns, -1);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());

@@ -18,7 +18,7 @@
 // A program supplies a FrameBenchModule and calls run_frame_bench from main.
 #pragma once
 
-#include "bench/bench_host.h"
+#include "bench/bench_gauge.h"
 #include "bench/text_jobs.h"
 
 struct FrameBenchModule {
@@ -27,7 +27,7 @@ struct FrameBenchModule {
     int texts;            // texts in the chain
     int default_mode;     // passed to setup; -1: the module has no modes
     // Brings the gauge into `mode` (the panel would click); may be null.
-    void (*setup)(BenchHost& host, int mode);
+    void (*setup)(BenchGauge& host, int mode);
 };
 
 int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportTable& imports,

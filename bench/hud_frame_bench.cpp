@@ -6,7 +6,7 @@
 //
 //   hud_frame_bench FLIGHT.csv [--mode N] [--repeats N]
 #include "bench/frame_bench.h"
-#include "host/module.h"
+#include "interface/module.h"
 #include "hud/indices.h"
 
 // The module's exported records, through which the panel finds the gauge.
@@ -15,7 +15,7 @@ extern "C" ModuleImportTable ImportTable;
 
 namespace {
 
-void setup(BenchHost& host, int mode) {
+void setup(BenchGauge& host, int mode) {
     for (int i = 0; i < mode; ++i) host.click(mouse_area_entry(control::mode_cycle), kMouseLeftSingle);
     host.click(mouse_area_entry(control::guidance_cue), kMouseLeftSingle);
 }

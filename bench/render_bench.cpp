@@ -1,6 +1,6 @@
 // render_bench.cpp - how fast the panel renders a flight, against a frame copy.
 //
-// Uses the panel's own pieces as `panel render` does: ModuleHost loads the
+// Uses the panel's own pieces as `panel render` does: WindowsGauge loads the
 // module and runs it frame by frame in order (texts through GDI), the
 // compositor draws a frame from the plan and a frame's snapshot, and
 // RenderQueue draws snapshots on worker threads while the module runs on.
@@ -37,13 +37,13 @@
 #include <vector>
 
 #include "bench/timing.h"
-#include "panel/core/compositor.h"
-#include "panel/core/flight.h"
+#include "panel/drawing/compositor.h"
+#include "panel/flights/flight.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
-#include "panel/core/output_files.h"
-#include "panel/core/png_encoder.h"
-#include "panel/core/render_queue.h"
+#include "panel/windows/windows_gauge.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/png_encoder.h"
+#include "panel/drawing/render_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +174,7 @@ private:
     }
 
     GdiTextRasterizer texts_;
-    ModuleHost host_;
+    WindowsGauge host_;
     FlightState state_;
     std::vector<Click> clicks_;
 };

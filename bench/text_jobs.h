@@ -14,7 +14,7 @@
 #include <deque>
 #include <string>
 
-#include "host/text_format.h"
+#include "module_support/text_format.h"
 
 struct TextJob {
     enum Argument : uint8_t { None, Whole, OneDecimal };

@@ -3,7 +3,7 @@
 // The host calls both on every update, hidden or not; each hides its own
 // element while the GPS distance is zero and shows it again otherwise, so
 // nothing else needs to touch the flags.
-#include "host/text_format.h"
+#include "module_support/text_format.h"
 #include "gps/tovik.h"
 
 namespace gps {

@@ -3,10 +3,10 @@
 // elements in chain order, the needle calibration and the mouse-area list.
 //
 // Each record is built in place at compile time (on the shared builders of
-// host/record_builders.h); fields a builder does not name stay zero, as the
+// module_support/record_builders.h); fields a builder does not name stay zero, as the
 // host expects of its own working areas.
 #include "gps/tovik.h"
-#include "host/record_builders.h"
+#include "module_support/record_builders.h"
 
 namespace gps {
 

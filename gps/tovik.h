@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "host/element.h"
-#include "host/host_services.h"
-#include "host/module.h"
+#include "interface/element.h"
+#include "interface/host_services.h"
+#include "interface/module.h"
 #include "gps/indices.h"
 
 namespace gps {

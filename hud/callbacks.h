@@ -2,7 +2,7 @@
 // (or elements) it serves. The catalogue points its records at these.
 #pragma once
 
-#include "host/element.h"
+#include "interface/element.h"
 
 // Attitude and flight-path symbology (attitude.cpp)
 double GAUGE_CALL bank_pointer_value(Element* e);

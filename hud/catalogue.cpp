@@ -2,13 +2,13 @@
 // in chain (and so drawing) order.
 //
 // Every record is built in place at compile time by a small helper per
-// element kind (on the shared builders of host/record_builders.h); fields a
+// element kind (on the shared builders of module_support/record_builders.h); fields a
 // helper does not name stay zero, as the host expects of its own working
 // areas. Each record names the element that follows it; the display modes
 // rely on this order, element index by element index (hud/indices.h).
 #include "hud/catalogue.h"
 
-#include "host/record_builders.h"
+#include "module_support/record_builders.h"
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
 

@@ -7,8 +7,8 @@
 // descriptor and for tests that call a callback on its own element.
 #pragma once
 
-#include "host/element.h"
-#include "host/module.h"
+#include "interface/element.h"
+#include "interface/module.h"
 #include "hud/indices.h"
 
 // The HUD's one gauge descriptor, "qelmor" (descriptor.cpp).

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/host_services.h"
+#include "interface/host_services.h"
 
 // Off -> primary -> approach -> approach (no localizer lines) -> off; from
 // stowed, off.

@@ -1,8 +1,8 @@
 // descriptor.cpp - the HUD module's face towards the host: the exported
 // Linkage and ImportTable, the gauge descriptor "qelmor" with its standard
 // routines, and the mouse-area list of its three controls.
-#include "host/module.h"
-#include "host/record_builders.h"
+#include "interface/module.h"
+#include "module_support/record_builders.h"
 #include "hud/catalogue.h"
 #include "hud/controls.h"
 #include "hud/frame_update.h"

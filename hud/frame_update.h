@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/module.h"
+#include "interface/module.h"
 
 // The gauge callback: on service 10 refreshes the standalone variables,
 // derives flight_path_angle and nav_source, then applies the display mode.

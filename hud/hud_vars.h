@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "host/host_services.h"
+#include "interface/host_services.h"
 
 namespace token {
 constexpr uint32_t nav_course = 0x2D;

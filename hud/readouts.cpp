@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/text_format.h"
+#include "module_support/text_format.h"
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
 #include "hud/symbology_math.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/text_format.h"
+#include "module_support/text_format.h"
 
 // v below lo becomes lo, v above hi becomes hi; anything else is kept.
 inline double limit_between(double v, double lo, double hi) {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "panel/core/file_io.h"
-#include "panel/core/output_files.h"
-#include "panel/core/spelling.h"
-#include "panel/core/var_names.h"
-#include "panel/windows/module_host.h"
+#include "panel/drawing/file_io.h"
+#include "panel/drawing/output_files.h"
+#include "panel/flights/spelling.h"
+#include "panel/flights/var_names.h"
+#include "panel/windows/windows_gauge.h"
 #include "panel/windows/video_pipe.h"
 
 int usage_error(const std::string& text, const char* help_command) {
@@ -119,13 +119,13 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
     std::_Exit(kExitModuleFault);
 }
 
-int report_module_faults(const ModuleHost& host) {
+int report_module_faults(const WindowsGauge& host) {
     if (host.faults().empty()) return 0;
     for (const std::string& f : host.faults()) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
     return kExitModuleFault;
 }
 
-void note_unknown_variables(const std::string& who, const ModuleHost& host) {
+void note_unknown_variables(const std::string& who, const WindowsGauge& host) {
     // Variables no element uses (a record carries them all the same) are left out.
     std::vector<uint32_t> missing;
     for (uint32_t t : host.unknown_tokens())

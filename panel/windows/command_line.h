@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "panel/core/text_format.h"
+#include "panel/flights/text_format.h"
 
-class ModuleHost;
+class WindowsGauge;
 
 // Exit codes: 0 done, 1 bad input or output (files, module, flight),
 // 2 wrong command line, 3 the module misbehaved (kExitModuleFault).
@@ -68,10 +68,10 @@ bool repeated_option(std::vector<std::string>* seen, const std::string& option);
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);
 // Prints the module's faults; kExitModuleFault when there are any, else 0.
-int report_module_faults(const ModuleHost& host);
+int report_module_faults(const WindowsGauge& host);
 // A note on standard error naming the variables `who` ("the module") read
 // that the flight does not give (nothing when it read none that an element uses).
-void note_unknown_variables(const std::string& who, const ModuleHost& host);
+void note_unknown_variables(const std::string& who, const WindowsGauge& host);
 // `name` inside folder `dir` as the user writes paths: joined with the
 // separator `dir` already uses ('/' under Wine's Unix paths); `dir` itself
 // for an empty name.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/picture.h"
-#include "panel/core/spelling.h"
+#include "panel/drawing/picture.h"
+#include "panel/flights/spelling.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/interrupt.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "panel/core/file_io.h"
+#include "panel/drawing/file_io.h"
 
 bool is_standard_input(const std::string& path) { return path == "-"; }
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "panel/core/flight.h"
+#include "panel/flights/flight.h"
 
 class FlightInput {
 public:

@@ -5,15 +5,15 @@
 // the keys and the window, and runs either display one frame at a time.
 //
 // Every gauge is one more host of the same machinery as render: a
-// ModuleHost runs its frames and the same compositor draws them, so what
+// WindowsGauge runs its frames and the same compositor draws them, so what
 // the window shows is what render writes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "panel/core/flight.h"
-#include "panel/core/picture.h"
+#include "panel/flights/flight.h"
+#include "panel/drawing/picture.h"
 
 // A file kept with a recording: its path below the --record folder, its text.
 struct FlyText {

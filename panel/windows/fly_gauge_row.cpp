@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <set>
 
-#include "panel/core/display_mode.h"
-#include "panel/core/mouse_dispatch.h"
-#include "panel/core/var_names.h"
+#include "engine/display_mode.h"
+#include "engine/mouse_dispatch.h"
+#include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ bool GaugeRow::load(std::string* error) {
         g.module = module;
         g.name = fs::path(module).stem().string();
         if (!names.insert(g.name).second) g.name += "-" + std::to_string(gauges_.size() + 1);
-        g.host = std::make_unique<ModuleHost>(texts_);
+        g.host = std::make_unique<WindowsGauge>(texts_);
         if (!g.host->load(module, error)) return false;
         gauges_.push_back(std::move(g));
     }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/compositor.h"
-#include "panel/core/gauge_layout.h"
+#include "panel/drawing/compositor.h"
+#include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/windows_gauge.h"
 
 class GaugeRow : public FlyDisplay {
 public:
@@ -40,7 +40,7 @@ private:
     struct Gauge {
         std::string module;  // as given
         std::string name;    // the file's stem, for folders and titles
-        std::unique_ptr<ModuleHost> host;
+        std::unique_ptr<WindowsGauge> host;
         GaugeRect rect;
         FrameSnapshot snapshot;  // of the last frame run
         Picture frame;           // drawn from it, at the gauge's own size

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "panel/core/display_mode.h"
-#include "panel/core/mouse_dispatch.h"
+#include "engine/display_mode.h"
+#include "engine/mouse_dispatch.h"
 #include "panel/windows/command_line.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kHandCursor = 5;
 
-std::string descriptor_name(const ModuleHost& host) { return host.gauge().name ? host.gauge().name : ""; }
+std::string descriptor_name(const WindowsGauge& host) { return host.gauge().name ? host.gauge().name : ""; }
 
 }  // namespace
 

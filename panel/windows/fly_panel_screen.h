@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/gauge_layout.h"
+#include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
 #include "panel/windows/panel_loader.h"
 

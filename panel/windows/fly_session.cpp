@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "panel/core/var_names.h"
+#include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/fly_gauge_row.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "flight_model/live_flight.h"
-#include "panel/core/flight.h"
-#include "panel/core/output_files.h"
-#include "panel/core/workers.h"
+#include "panel/flights/flight.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/workers.h"
 #include "panel/windows/fly_display.h"
 #include "panel/windows/fly_window.h"
 #include "panel/windows/gdi_text.h"

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "panel/core/picture.h"
+#include "panel/drawing/picture.h"
 
 class FlyWindowEvents {
 public:

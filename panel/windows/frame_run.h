@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/flight.h"
+#include "panel/flights/flight.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 

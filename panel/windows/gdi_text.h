@@ -13,8 +13,8 @@
 #include <mutex>
 #include <tuple>
 
-#include "panel/core/picture.h"
-#include "panel/core/text_style.h"
+#include "panel/drawing/picture.h"
+#include "panel/drawing/text_style.h"
 
 // Draws a UTF-8 label with DrawTextW (any script the fonts have) in light
 // grey, its top-left at (x, y), cut at `width` pixels: the contact sheet's labels.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "panel/core/track.h"
+#include "panel/flights/track.h"
 
 // Reads every trkpt of every trk and trkseg in document order: lat and lon,
 // its ele (metres) and time; extensions and other elements are ignored.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/output_files.h"
-#include "panel/core/track.h"
+#include "panel/drawing/output_files.h"
+#include "panel/flights/track.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/gpx_reader.h"

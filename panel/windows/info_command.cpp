@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/chain.h"
-#include "panel/core/mouse_dispatch.h"
-#include "panel/core/var_names.h"
+#include "engine/chain.h"
+#include "engine/mouse_dispatch.h"
+#include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/windows_gauge.h"
 #include "panel/windows/panel_loader.h"
 #include "panel/windows/watchdog.h"
 
@@ -34,7 +34,7 @@ std::string slot_text(const char* axis, const HostVar& slot) {
     return std::string(axis) + (name ? name : "") + "(" + hex(slot.token) + ") ";
 }
 
-void describe_element(const ModuleHost& host, size_t i) {
+void describe_element(const WindowsGauge& host, size_t i) {
     const ElementView v = host.view(i);
     const KindFields& k = v.kind();
     Element* e = v.element();
@@ -91,7 +91,7 @@ int command_info(const std::vector<std::string>& args) {
     if (module.empty()) return usage_error("info needs a module (MODULE.gau)", "info");
     start_watchdog(timeout);
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     if (!host.load(module, &error)) return error_exit(error);
     host.install();

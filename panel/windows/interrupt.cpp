@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "panel/core/output_files.h"
+#include "panel/drawing/output_files.h"
 #include "panel/windows/video_pipe.h"
 
 namespace {

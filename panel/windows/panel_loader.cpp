@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "panel/core/compositor.h"
-#include "panel/core/display_mode.h"
-#include "panel/core/dib.h"
-#include "panel/core/scene.h"
+#include "panel/drawing/compositor.h"
+#include "engine/display_mode.h"
+#include "panel/drawing/dib.h"
+#include "panel/drawing/scene.h"
 #include "panel/windows/command_line.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ bool load_gauge(const LoadedPanel& panel, const GaugeLine& line, TextRasterizer*
     if (!find_module_file(line.module, panel.folders, at, &out->file, error)) return false;
     out->line = &line;
     out->texts = std::make_unique<ScaledTextRasterizer>(texts, 1.0, 1.0);
-    out->host = std::make_unique<ModuleHost>(out->texts.get());
+    out->host = std::make_unique<WindowsGauge>(out->texts.get());
     std::string why;
     if (!out->host->load(out->file, line.gauge, &why)) {
         *error = at + why;

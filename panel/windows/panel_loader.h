@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/panel_config.h"
-#include "panel/core/scaling.h"
-#include "panel/windows/module_host.h"
+#include "panel/configs/panel_config.h"
+#include "panel/drawing/scaling.h"
+#include "panel/windows/windows_gauge.h"
 
 struct PanelOptions {
     std::string panel;                 // the panel.cfg file
@@ -34,7 +34,7 @@ struct LoadedGauge {
     const GaugeLine* line = nullptr;
     std::string file;  // the module file it came from
     std::unique_ptr<ScaledTextRasterizer> texts;
-    std::unique_ptr<ModuleHost> host;
+    std::unique_ptr<WindowsGauge> host;
     GaugePlace rect;
 };
 
@@ -76,7 +76,7 @@ public:
     bool click(size_t w, int x, int y, bool right_button, std::string* what, PanelClick* taken = nullptr);
     void install();
     // Installs every gauge and brings each that has display modes
-    // (panel/core/display_mode.h) to `mode`, as --mode N asks; false with
+    // (engine/display_mode.h) to `mode`, as --mode N asks; false with
     // *error when no gauge has them or one cannot reach the mode.
     bool install(int mode, std::string* error);
     void uninstall();

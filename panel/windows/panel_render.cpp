@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "panel/core/output_files.h"
-#include "panel/core/progress.h"
-#include "panel/core/workers.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/progress.h"
+#include "panel/drawing/workers.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/flight.h"
-#include "panel/core/output_files.h"
-#include "panel/core/plot_layout.h"
-#include "panel/core/var_names.h"
+#include "panel/flights/flight.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/plot_layout.h"
+#include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"

@@ -11,19 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "panel/core/display_mode.h"
-#include "panel/core/file_io.h"
-#include "panel/core/flight.h"
-#include "panel/core/output_files.h"
-#include "panel/core/progress.h"
-#include "panel/core/render_queue.h"
-#include "panel/core/var_names.h"
+#include "engine/display_mode.h"
+#include "panel/drawing/file_io.h"
+#include "panel/flights/flight.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/progress.h"
+#include "panel/drawing/render_queue.h"
+#include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/windows_gauge.h"
 #include "panel/windows/panel_loader.h"
 #include "panel/windows/video_pipe.h"
 #include "panel/windows/watchdog.h"
@@ -123,7 +123,7 @@ int run_render(const RenderArgs& a) {
 
     start_watchdog(a.timeout);
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
     host.install();
     if (a.mode >= 0 && !reach_display_mode(host.driver(), a.mode, &error)) {

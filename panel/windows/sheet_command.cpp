@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/contact_sheet.h"
-#include "panel/core/file_io.h"
-#include "panel/core/output_files.h"
+#include "panel/drawing/contact_sheet.h"
+#include "panel/drawing/file_io.h"
+#include "panel/drawing/output_files.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/gdi_text.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/var_names.h"
-#include "panel/core/var_reference.h"
+#include "panel/flights/var_names.h"
+#include "panel/flights/var_reference.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 

@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "panel/core/picture.h"
+#include "panel/drawing/picture.h"
 
 struct VideoFormat {
     int width = 0;

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "panel/core/output_files.h"
+#include "panel/drawing/output_files.h"
 #include "panel/windows/video_pipe.h"
 
 namespace {

@@ -2,8 +2,8 @@
 //
 // Each call into the module (its entry routine while loading, module_init,
 // a standard routine, the gauge callback, an element's callback, a mouse
-// handler) is marked for its duration: ModuleHost marks the driver's calls
-// (DriverHost::before_call and after_call), WatchedCall the others. A
+// handler) is marked for its duration: WindowsGauge marks the driver's calls
+// (DriverHooks::before_call and after_call), WatchedCall the others. A
 // thread checks ten times a second; a call that has used more processor
 // time than the limit (--timeout, default 5 seconds; loading the library,
 // which under Wine can take a while before the module's code runs, gets

@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/element_kinds.h"
-#include "host/module.h"
+#include "interface/element_kinds.h"
+#include "interface/module.h"
 #include "support/test_gauge.h"
 
 #ifndef __SANITIZE_ADDRESS__
@@ -94,8 +94,8 @@ double value_for(uint32_t token, int round) {
 int g_round = 0;
 double answer(uint32_t token) { return value_for(token, g_round); }
 
-FakeHost& install_host() {
-    FakeHost& host = FakeHost::get();
+RecordingServices& install_host() {
+    RecordingServices& host = RecordingServices::get();
     host.reset();
     host.answer = answer;
     ImportTable.services = &host.services;
@@ -126,7 +126,7 @@ struct RunRecord {
 // bytes and guard bytes, kept from frame to frame and never cut.
 class ModuleDriver : public TestGauge {
 public:
-    ModuleDriver() : TestGauge(Linkage, FakeHost::get(), test_options(), false) {
+    ModuleDriver() : TestGauge(Linkage, RecordingServices::get(), test_options(), false) {
         install();  // lets a module attach its mouse list
         handlers_ = handler_areas();
     }
@@ -175,7 +175,7 @@ TEST(FRAME_PATH_SUITE, TheCountSeesEveryKindOfAllocation) {
 }
 
 TEST(FRAME_PATH_SUITE, NoAllocationAndNoThreadInAnyRoutineOrCallback) {
-    FakeHost& host = install_host();
+    RecordingServices& host = install_host();
     GaugeDescriptor* gauge = Linkage.gauges[0];
     ASSERT_NE(gauge, nullptr);
     ModuleDriver driver;

@@ -14,10 +14,10 @@
 
 #include "compat/pe_reader.h"
 #include "gps/indices.h"
-#include "host/element_kinds.h"
+#include "interface/element_kinds.h"
 #include "hud/indices.h"
-#include "panel/core/chain.h"
-#include "support/fake_host.h"
+#include "engine/chain.h"
+#include "support/recording_services.h"
 #include "support/loaded_module.h"
 
 namespace {
@@ -107,7 +107,7 @@ bool hidden(const Element* e) { return (e->image_flags & kHiddenFlag) != 0; }
 // click on the mode area, mode 1 shows the full display.
 void run_hud_frames(LoadedModule& hud, const ImageRange& r) {
     SCOPED_TRACE("qelmora");
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     host.reset();
     hud.install(host);
     host.set(0x4E, 2.0);  // pitch, inside the horizon heading scale's band
@@ -139,7 +139,7 @@ void run_hud_frames(LoadedModule& hud, const ImageRange& r) {
 // routine 2 hands to the host.
 void run_gps_frame(LoadedModule& gps, const ImageRange& r) {
     SCOPED_TRACE("tovik");
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     host.reset();
     gps.install(host);
     GaugeDescriptor* g = gps.gauge();

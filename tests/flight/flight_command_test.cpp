@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "gps/indices.h"
-#include "host/element_kinds.h"
+#include "interface/element_kinds.h"
 #include "hud/indices.h"
-#include "panel/core/compositor.h"
-#include "panel/core/flight.h"
-#include "panel/core/var_names.h"
-#include "panel/core/var_reference.h"
+#include "panel/drawing/compositor.h"
+#include "panel/flights/flight.h"
+#include "panel/flights/var_names.h"
+#include "panel/flights/var_reference.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/windows_gauge.h"
 #include "readme_text.h"
 #include "support/run_program.h"
 
@@ -85,7 +85,7 @@ TEST(VarTableAgainstTheModules, TheTableNamesWhatEachModuleReadsAndWhichElements
     };
     for (const ModuleCase& m : modules) {
         GdiTextRasterizer texts;
-        ModuleHost host(&texts);
+        WindowsGauge host(&texts);
         std::string error;
         ASSERT_TRUE(host.load(m.path, &error)) << error;
         host.install();
@@ -130,7 +130,7 @@ int horizon_at(const Picture& frame, int x) {
     return -1;
 }
 
-std::string text_of(const ModuleHost& host, int element) {
+std::string text_of(const WindowsGauge& host, int element) {
     const char* text = ElementView(host.chain()[element], record_layout(host.gauge())).text();
     return text ? text : "";
 }
@@ -146,7 +146,7 @@ TEST(ReadmeExampleFlown, TheHudShowsARightBankNoseUpTheSpeedAndTheClimb) {
     std::string error;
     ASSERT_TRUE(reader.start(&error)) << error << "\n" << text;
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();
     std::string what;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "panel/core/flight.h"
-#include "panel/core/var_names.h"
+#include "panel/flights/flight.h"
+#include "panel/flights/var_names.h"
 
 namespace {
 

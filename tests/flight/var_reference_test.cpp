@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "panel/core/flight.h"
-#include "panel/core/var_names.h"
-#include "panel/core/var_reference.h"
+#include "panel/flights/flight.h"
+#include "panel/flights/var_names.h"
+#include "panel/flights/var_reference.h"
 #include "readme_text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // copy, and window points back to the gauge points they show.
 #include <gtest/gtest.h>
 
-#include "panel/core/display_mode.h"
-#include "panel/core/gauge_layout.h"
+#include "engine/display_mode.h"
+#include "panel/configs/gauge_layout.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/host_model.h"
-#include "panel/core/dib.h"
+#include "panel/drawing/dib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);

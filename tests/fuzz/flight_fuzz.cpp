@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/host_model.h"
-#include "panel/core/flight.h"
+#include "panel/flights/flight.h"
 
 namespace {
 

@@ -61,7 +61,7 @@ void check_own_flag(element::Index own, element::Index other, bool other_was_hid
 // What the needle callback must have done, given the bearing it read and
 // the readout's flag before it.
 void check_needle(double bearing, double result, bool readout_hidden) {
-    const FakeHost& host = FakeHost::get();
+    const RecordingServices& host = RecordingServices::get();
     const ServiceLog log = service_log();
     FUZZ_CHECK(log.lookups == 1 && log.first_lookup_token == gps::token::reference_heading,
                "the needle callback made %d lookups", log.lookups);
@@ -215,7 +215,7 @@ void start_input() {
     }
     gauge.restore();
     gps::reference_heading = heading_at_load;
-    FakeHost& host = fuzz_host(ImportTable);
+    RecordingServices& host = fuzz_host(ImportTable);
     host.driver = &driver->driver();
     host.on_element_list_service2 = take_host_record;
 }

@@ -38,8 +38,8 @@ int element_list_number(int slot) {
 
 }  // namespace
 
-FakeHost& fuzz_host(ModuleImportTable& imports) {
-    FakeHost& host = FakeHost::get();
+RecordingServices& fuzz_host(ModuleImportTable& imports) {
+    RecordingServices& host = RecordingServices::get();
     host.reset();
     host.fail_on_forbidden = true;
     host.service2_record = 0;
@@ -49,7 +49,7 @@ FakeHost& fuzz_host(ModuleImportTable& imports) {
 
 ServiceLog service_log() {
     ServiceLog log;
-    const FakeHost& host = FakeHost::get();
+    const RecordingServices& host = RecordingServices::get();
     FUZZ_CHECK(!host.calls.overflowed(), "more than %d host calls between checks", CallLog::kLogSize);
     for (const HostCall& c : host.calls) {
         const auto pointer = [&c](int i) { return reinterpret_cast<const void*>(c.args[i]); };
@@ -153,7 +153,7 @@ void TrackedGauge::write_pointer(TrackedElement& t, void* field, const void* poi
 void TrackedGauge::refresh_slots(TrackedElement& t) {
     const ElementView v = view(t);
     for (int i = 0; i < v.slot_count(); ++i)
-        if (v.slot(i).token != 0) write_slot_value(t, v.slot(i), FakeHost::get().value(v.slot(i).token));
+        if (v.slot(i).token != 0) write_slot_value(t, v.slot(i), RecordingServices::get().value(v.slot(i).token));
 }
 
 void TrackedGauge::call_callbacks(TrackedElement& t, void (*after_each)(TrackedElement&, const char* what)) {
@@ -229,7 +229,7 @@ void FuzzDriver::refresh_slot(HostVar* slot) {
     for (TrackedElement& t : tracked_.elements()) {
         const uint8_t* record = reinterpret_cast<const uint8_t*>(t.element);
         if (at >= record && at + sizeof *slot <= record + t.size) {
-            tracked_.write_slot_value(t, *slot, FakeHost::get().value(slot->token));
+            tracked_.write_slot_value(t, *slot, RecordingServices::get().value(slot->token));
             return;
         }
     }

@@ -1,14 +1,14 @@
 // host_model.h - the host side of the module fuzz targets.
 //
 // A strict stand-in for the simulator around a module linked into the fuzz
-// program: the test host's service table (support/fake_host.h), ending the
+// program: the test host's service table (support/recording_services.h), ending the
 // program on any call to a slot no module may call, with LookupVar
 // answering from the token table the fuzzer fills; the panel's driver
 // (FuzzDriver) for whole frames, with its text buffers of text_capacity + 1
 // bytes followed by guard bytes; and for every element record an image of
 // the bytes it must hold (its load-time bytes plus what the host itself
 // wrote into it). Records are read through the element-kind table
-// (host/element_kinds.h). After each call into the module the target
+// (interface/element_kinds.h). After each call into the module the target
 // checks the guards, the texts and that the module changed nothing in a
 // record but the hidden flag and its text. Any breach aborts with a
 // message, which the fuzzer reports as a crash.
@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "host/element_kinds.h"
-#include "host/host_services.h"
-#include "host/module.h"
-#include "support/fake_host.h"
+#include "interface/element_kinds.h"
+#include "interface/host_services.h"
+#include "interface/module.h"
+#include "support/recording_services.h"
 #include "support/test_gauge.h"
 
 [[noreturn]] void fuzz_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -33,7 +33,7 @@
 
 // The test host as the fuzz targets use it: reset, failing on forbidden
 // slots, attaching no host record of its own, in `imports`.
-FakeHost& fuzz_host(ModuleImportTable& imports);
+RecordingServices& fuzz_host(ModuleImportTable& imports);
 
 // What the module asked of the host since the host's call log was last
 // cleared, read from that log.
@@ -51,13 +51,13 @@ struct ServiceLog {
     const void* mouse_host_record = nullptr;
 };
 ServiceLog service_log();
-inline void clear_service_log() { FakeHost::get().calls.clear(); }
+inline void clear_service_log() { RecordingServices::get().calls.clear(); }
 
 // One fuzzer move: a value for one of `tokens`, or for a token read from the input.
 inline void set_chosen_value(ByteReader& in, const uint32_t* tokens, size_t token_count) {
     const size_t which = in.pick(token_count + 1);
     const uint32_t token = which < token_count ? tokens[which] : in.u32();
-    FakeHost::get().values[token] = in.value();
+    RecordingServices::get().values[token] = in.value();
 }
 
 // One element as the host tracks it.
@@ -127,7 +127,7 @@ private:
 class FuzzDriver : public TestGauge {
 public:
     FuzzDriver(ModuleLinkage& linkage, TrackedGauge& tracked)
-        : TestGauge(linkage, FakeHost::get(), test_options(), false), tracked_(tracked) {}
+        : TestGauge(linkage, RecordingServices::get(), test_options(), false), tracked_(tracked) {}
     void (*on_call)(const ModuleCall& call) = nullptr;
 
 protected:

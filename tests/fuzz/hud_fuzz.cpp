@@ -251,7 +251,7 @@ void start_input() {
     frames_left = kMaxFramesPerInput;
     hud_state = HudState{};
     std::memcpy(&hud_vars, &vars_at_load, sizeof hud_vars);
-    FakeHost& host = fuzz_host(ImportTable);
+    RecordingServices& host = fuzz_host(ImportTable);
     host.driver = &driver->driver();
     host.on_element_list_service2 = [](Element*) { gauge.take_host_word(); };
 }

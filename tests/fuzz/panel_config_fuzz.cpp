@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "panel/core/panel_config.h"
+#include "panel/configs/panel_config.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
-#include "panel/core/png_encoder.h"
+#include "panel/drawing/png_encoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC

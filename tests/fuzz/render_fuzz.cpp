@@ -18,10 +18,10 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
-#include "host/element_kinds.h"
-#include "panel/core/compositor.h"
-#include "panel/core/mouse_dispatch.h"
-#include "panel/core/placement.h"
+#include "interface/element_kinds.h"
+#include "panel/drawing/compositor.h"
+#include "engine/mouse_dispatch.h"
+#include "panel/drawing/placement.h"
 
 namespace {
 

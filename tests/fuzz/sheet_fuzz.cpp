@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "fuzz/host_model.h"
-#include "panel/core/contact_sheet.h"
+#include "panel/drawing/contact_sheet.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // with LoadLibrary (loaded_gauge.cpp, win32 under Wine). Each provides
 // gauge_under_test().
 //
-// GpsGaugeTest installs the recording FakeHost, gives the readout a text
+// GpsGaugeTest installs the recording RecordingServices, gives the readout a text
 // buffer with guard bytes, and puts every element record back as it found
 // it after each test, so that tests do not see each other's flags or texts.
 #pragma once
@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/element.h"
+#include "interface/element.h"
 #include "gps/indices.h"
-#include "host/module.h"
-#include "support/fake_host.h"
+#include "interface/module.h"
+#include "support/recording_services.h"
 
 namespace element = gps::element;  // the dial's element indices
 
@@ -111,7 +111,7 @@ protected:
 
     bool hidden(int index) const { return (element_at(index)->image_flags & kHiddenFlag) != 0; }
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     GaugeUnderTest module;
     TextBuffer text;
     std::vector<uint8_t> saved[gps::kElementCount];

@@ -23,7 +23,7 @@
 //   SPINS_ON_LOAD       the library's entry never returns
 #include <windows.h>
 
-#include "host/module.h"
+#include "interface/module.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "panel/core/output_files.h"
-#include "panel/core/png_encoder.h"
+#include "panel/drawing/output_files.h"
+#include "panel/drawing/png_encoder.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "hud/frame_update.h"
 #include "hud/hud_vars.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     }
     void frame(uint32_t service = kServiceUpdate) { hud_gauge_callback(&gauge, service, 0); }
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     StaticImageElement background{};
     Element* element_list[2] = {&background.header, nullptr};
     GaugeDescriptor gauge{};

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/text_format.h"
+#include "module_support/text_format.h"
 
 namespace {
 

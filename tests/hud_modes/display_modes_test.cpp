@@ -12,7 +12,7 @@
 #include "hud/frame_update.h"
 #include "hud/hud_vars.h"
 #include "hud_modes/visibility_table.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
     }
     Element* first() const { return chain[0]; }
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     std::vector<Element*> chain;
     std::vector<uint32_t> loaded_flags;
 };

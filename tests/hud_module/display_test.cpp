@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "host/element_kinds.h"
+#include "interface/element_kinds.h"
 #include "hud_module/hud_module.h"
 
 namespace {

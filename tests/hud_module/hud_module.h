@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/module.h"
+#include "interface/module.h"
 #include "hud/indices.h"
 #include "hud_modes/visibility_table.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 #include "support/loaded_module.h"
 
 // For each element index: drawn in `mode` under `c`, as the table says.
@@ -59,7 +59,7 @@ protected:
     // Puts the flight conditions into the host's variables.
     void set_conditions(const Conditions& c);
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
 
 private:
     std::unique_ptr<LoadedModule> module_;

@@ -72,7 +72,7 @@ const std::vector<AnnunciatorScenario>& annunciator_scenarios() {
     return scenarios;
 }
 
-void check_annunciator_scenario(ModuleLinkage& linkage, FakeHost& host, const AnnunciatorScenario& s) {
+void check_annunciator_scenario(ModuleLinkage& linkage, RecordingServices& host, const AnnunciatorScenario& s) {
     SCOPED_TRACE(s.rule);
     TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
     ASSERT_TRUE(hud.ok()) << hud.problem();
@@ -87,7 +87,7 @@ void check_annunciator_scenario(ModuleLinkage& linkage, FakeHost& host, const An
     expect_annunciator(hud, s.text, s.value);
 }
 
-void check_annunciator_follows_the_mode(ModuleLinkage& linkage, FakeHost& host) {
+void check_annunciator_follows_the_mode(ModuleLinkage& linkage, RecordingServices& host) {
     TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
     ASSERT_TRUE(hud.ok()) << hud.problem();
     host.set(token::marker_beacon, 2.0);
@@ -136,7 +136,7 @@ const std::vector<NavSourceScenario>& nav_source_scenarios() {
     return scenarios;
 }
 
-void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const NavSourceScenario& s) {
+void check_nav_source_scenario(ModuleLinkage& linkage, RecordingServices& host, const NavSourceScenario& s) {
     SCOPED_TRACE("gps " + std::to_string(s.gps_nav_flag) + ", ils " + std::to_string(s.ils_nav_flag) + ", vor " +
                  std::to_string(s.vor_nav_flag));
     TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
@@ -149,7 +149,7 @@ void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const Nav
     EXPECT_TRUE(same_result(hud.value(kNavSourceReadout), s.value)) << "returned " << hud.value(kNavSourceReadout);
 }
 
-void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host) {
+void check_selected_speed_frames(ModuleLinkage& linkage, RecordingServices& host) {
     TestGauge hud(linkage, host, TestGauge::marking_unwritten_texts());
     ASSERT_TRUE(hud.ok()) << hud.problem();
     click(hud, control::mode_cycle);  // mode 1, where the readout is drawn

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "host/module.h"
-#include "support/fake_host.h"
+#include "interface/module.h"
+#include "support/recording_services.h"
 
 struct AnnunciatorScenario {
     const char* rule;
@@ -22,11 +22,11 @@ struct AnnunciatorScenario {
     double value;
 };
 const std::vector<AnnunciatorScenario>& annunciator_scenarios();
-void check_annunciator_scenario(ModuleLinkage& linkage, FakeHost& host, const AnnunciatorScenario& s);
+void check_annunciator_scenario(ModuleLinkage& linkage, RecordingServices& host, const AnnunciatorScenario& s);
 
 // The annunciator over one sequence of clicks: approach_mode_active follows
 // the mode of the same frame.
-void check_annunciator_follows_the_mode(ModuleLinkage& linkage, FakeHost& host);
+void check_annunciator_follows_the_mode(ModuleLinkage& linkage, RecordingServices& host);
 
 struct NavSourceScenario {
     double gps_nav_flag;
@@ -36,8 +36,8 @@ struct NavSourceScenario {
     double value;
 };
 const std::vector<NavSourceScenario>& nav_source_scenarios();
-void check_nav_source_scenario(ModuleLinkage& linkage, FakeHost& host, const NavSourceScenario& s);
+void check_nav_source_scenario(ModuleLinkage& linkage, RecordingServices& host, const NavSourceScenario& s);
 
 // Every frame with the selected airspeed below 110 sends one event, with no
 // latch; from 110 on none is sent.
-void check_selected_speed_frames(ModuleLinkage& linkage, FakeHost& host);
+void check_selected_speed_frames(ModuleLinkage& linkage, RecordingServices& host);

@@ -6,13 +6,13 @@
 
 #include "hud_readouts/frame_cases.h"
 #include "hud_readouts/readout_cases.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 #include "support/loaded_module.h"
 
 namespace {
 
 // A fresh load of the module, wired to the fake host.
-std::unique_ptr<LoadedModule> load(FakeHost& host) {
+std::unique_ptr<LoadedModule> load(RecordingServices& host) {
     host.reset();
     auto m = std::make_unique<LoadedModule>(QELMORA_GAU);
     if (m->ok()) m->install(host);
@@ -26,7 +26,7 @@ Element* element_at(LoadedModule& m, int index) {
 }
 
 TEST(LoadedReadouts, EachVariableReadoutWritesItsTextAndReturnsItsValue) {
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     auto m = load(host);
     ASSERT_TRUE(m->ok()) << m->error();
     for (const ReadoutTable& table : element_variable_readouts()) {
@@ -37,7 +37,7 @@ TEST(LoadedReadouts, EachVariableReadoutWritesItsTextAndReturnsItsValue) {
 }
 
 TEST(LoadedReadouts, AnnunciatorRulesInTheirOrder) {
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     for (const AnnunciatorScenario& s : annunciator_scenarios()) {
         auto m = load(host);
         ASSERT_TRUE(m->ok()) << m->error();
@@ -46,14 +46,14 @@ TEST(LoadedReadouts, AnnunciatorRulesInTheirOrder) {
 }
 
 TEST(LoadedReadouts, AnnunciatorFollowsTheModeOfTheSameFrame) {
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     auto m = load(host);
     ASSERT_TRUE(m->ok()) << m->error();
     check_annunciator_follows_the_mode(*m->linkage(), host);
 }
 
 TEST(LoadedReadouts, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     for (const NavSourceScenario& s : nav_source_scenarios()) {
         auto m = load(host);
         ASSERT_TRUE(m->ok()) << m->error();
@@ -62,7 +62,7 @@ TEST(LoadedReadouts, NavSourceReadoutFollowsTheFlagsOfTheFrame) {
 }
 
 TEST(LoadedReadouts, SelectedSpeedEventOnEveryFrameBelowTheFloor) {
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     auto m = load(host);
     ASSERT_TRUE(m->ok()) << m->error();
     check_selected_speed_frames(*m->linkage(), host);

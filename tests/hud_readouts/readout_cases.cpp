@@ -269,7 +269,7 @@ const std::vector<int>& every_readout_index() {
     return indices;
 }
 
-void check_readout_table(Element* element, const ReadoutTable& table, FakeHost& host) {
+void check_readout_table(Element* element, const ReadoutTable& table, RecordingServices& host) {
     ASSERT_EQ(element->kind, String) << table.name;
     StringElement* s = element_as<StringElement>(element);
     ASSERT_EQ(s->text_capacity, table.capacity) << table.name;

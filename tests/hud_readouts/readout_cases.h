@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/element.h"
-#include "support/fake_host.h"
+#include "interface/element.h"
+#include "support/recording_services.h"
 
 struct ReadoutCase {
     double first;      // the element's first variable
@@ -44,4 +44,4 @@ bool same_result(double got, double want);
 // slots refreshed, a guarded buffer in `text`) and checks text, value,
 // events, termination and guard bytes. The element's text pointer and slot
 // values are restored afterwards.
-void check_readout_table(Element* element, const ReadoutTable& table, FakeHost& host);
+void check_readout_table(Element* element, const ReadoutTable& table, RecordingServices& host);

@@ -13,7 +13,7 @@
 #include "hud_readouts/frame_cases.h"
 #include "hud_readouts/guarded_text.h"
 #include "hud_readouts/readout_cases.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 
 // The module's exported record, through which a host finds the gauge.
 extern "C" ModuleLinkage Linkage;
@@ -37,7 +37,7 @@ protected:
         hud_state = HudState{};  // as loaded
         hud_vars.approach_warning_flag.value = 0.0;
     }
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
 };
 
 TEST_F(Readouts, EachVariableReadoutWritesItsTextAndReturnsItsValue) {

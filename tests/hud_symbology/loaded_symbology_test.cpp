@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/module.h"
+#include "interface/module.h"
 #include "hud/hud_vars.h"
 #include "hud/indices.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 #include "support/loaded_module.h"
 
 namespace {
@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override { EXPECT_TRUE(host.calls.empty()) << "a symbology callback called the host"; }
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
 
 private:
     std::unique_ptr<LoadedModule> module_;

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/element.h"
+#include "interface/element.h"
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
-#include "support/fake_host.h"
+#include "support/recording_services.h"
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -67,5 +67,5 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(host.calls.empty()) << "a symbology callback called the host"; }
 
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
 };

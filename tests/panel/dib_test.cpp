@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "panel/core/dib.h"
+#include "panel/drawing/dib.h"
 
 namespace {
 

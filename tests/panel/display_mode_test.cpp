@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/display_mode.h"
+#include "engine/display_mode.h"
 
 namespace {
 

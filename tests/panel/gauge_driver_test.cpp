@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/gauge_driver.h"
+#include "engine/gauge_driver.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void build_gauge(uint32_t version) {
     g.linkage = ModuleLinkage{kModuleId, module_init, module_deinit, {0, 0, 0}, {&d, nullptr}};
 }
 
-struct Host : DriverHost {
+struct Host : DriverHooks {
     void refresh_slot(HostVar* slot) override {
         log("refresh " + std::to_string(slot->token));
         slot->value = slot->token * 10.0;

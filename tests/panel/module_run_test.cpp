@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/compositor.h"
-#include "panel/core/display_mode.h"
+#include "panel/drawing/compositor.h"
+#include "engine/display_mode.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/module_host.h"
+#include "panel/windows/windows_gauge.h"
 #include "panel/windows/watchdog.h"
 
 namespace {
@@ -109,7 +109,7 @@ TEST(Watchdog, ACallStartedInTheTickBeingReadHasSpentNoTime) {
 
 TEST(HudThroughThePanel, ClicksWalkTheModesAndEachModeDrawsExactlyItsElements) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     ASSERT_EQ(host.plan().width, 1024);
@@ -186,7 +186,7 @@ TEST(HudThroughThePanel, ModeOptionReachesEachModeAsThePilotsClicksDo) {
         std::set<int> shown[2];
         for (int way = 0; way < 2; ++way) {
             GdiTextRasterizer texts;
-            ModuleHost host(&texts);
+            WindowsGauge host(&texts);
             std::string error;
             ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
             host.install();
@@ -211,7 +211,7 @@ TEST(HudThroughThePanel, ModeOptionReachesEachModeAsThePilotsClicksDo) {
 
 TEST(GpsThroughThePanel, HasNoModeToReach) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(TOVIK_GAU, &error)) << error;
     host.install();
@@ -226,7 +226,7 @@ TEST(GpsThroughThePanel, HasNoModeToReach) {
 TEST(HudThroughThePanel, AltitudeDrumsStandOnBlackOverATapeLabel) {
     constexpr int kTape = 31, kFirstDrum = 32, kLastDrum = 35;
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();
@@ -274,7 +274,7 @@ TEST(HudThroughThePanel, AltitudeDrumsStandOnBlackOverATapeLabel) {
 
 TEST(HudThroughThePanel, TextsAreDrawnWithGdiInTheirBoxesAndColour) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();
@@ -317,7 +317,7 @@ TEST(HudThroughThePanel, TextsAreDrawnWithGdiInTheirBoxesAndColour) {
 // one line clear of the other.
 TEST(HudThroughThePanel, LowTextBoxesGetReadableLetters) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();
@@ -353,7 +353,7 @@ TEST(HudThroughThePanel, LowTextBoxesGetReadableLetters) {
 
 TEST(HudThroughThePanel, SelectedSpeedEventSetsTheSelectedAirspeed) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();
@@ -370,7 +370,7 @@ TEST(HudThroughThePanel, SelectedSpeedEventSetsTheSelectedAirspeed) {
 
 TEST(GpsThroughThePanel, NeedlePointsAtTheWaypointAndBothHideAtZeroDistance) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(TOVIK_GAU, &error)) << error;
     ASSERT_EQ(host.plan().width, 125);
@@ -413,7 +413,7 @@ TEST(GpsThroughThePanel, NeedlePointsAtTheWaypointAndBothHideAtZeroDistance) {
 // lowest byte, so 255 from the flight must reach the module as the byte 0xFF.
 TEST(HudThroughThePanel, GpsFlagsReachTheModuleAsAWholeNumber) {
     GdiTextRasterizer texts;
-    ModuleHost host(&texts);
+    WindowsGauge host(&texts);
     std::string error;
     ASSERT_TRUE(host.load(QELMORA_GAU, &error)) << error;
     host.install();

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "panel/core/chain.h"
-#include "panel/core/mouse_dispatch.h"
-#include "panel/core/placement.h"
-#include "panel/core/scene.h"
+#include "engine/chain.h"
+#include "engine/mouse_dispatch.h"
+#include "panel/drawing/placement.h"
+#include "panel/drawing/scene.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <set>
 #include <string>
 
-#include "panel/core/contact_sheet.h"
-#include "panel/core/file_io.h"
-#include "panel/core/output_files.h"
+#include "panel/drawing/contact_sheet.h"
+#include "panel/drawing/file_io.h"
+#include "panel/drawing/output_files.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "panel/core/pe_image.h"
+#include "panel/drawing/pe_image.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 
-#include "host/element.h"
-#include "panel/core/compositor.h"
-#include "panel/core/placement.h"
+#include "interface/element.h"
+#include "panel/drawing/compositor.h"
+#include "panel/drawing/placement.h"
 
 namespace {
 

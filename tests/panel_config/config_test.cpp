@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "panel/core/panel_config.h"
+#include "panel/configs/panel_config.h"
 
 namespace fs = std::filesystem;
 

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
-#include "host/element.h"
-#include "panel/core/compositor.h"
-#include "panel/core/flight.h"
-#include "panel/core/scaling.h"
+#include "interface/element.h"
+#include "panel/drawing/compositor.h"
+#include "panel/flights/flight.h"
+#include "panel/drawing/scaling.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/panel_loader.h"

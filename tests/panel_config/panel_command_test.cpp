@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "panel/core/output_files.h"
+#include "panel/drawing/output_files.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

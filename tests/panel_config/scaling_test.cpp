@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/element.h"
-#include "panel/core/compositor.h"
-#include "panel/core/panel_config.h"
-#include "panel/core/picture_index.h"
-#include "panel/core/scaling.h"
+#include "interface/element.h"
+#include "panel/drawing/compositor.h"
+#include "panel/configs/panel_config.h"
+#include "panel/drawing/picture_index.h"
+#include "panel/drawing/scaling.h"
 
 namespace {
 

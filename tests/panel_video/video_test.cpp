@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/output_files.h"
+#include "panel/drawing/output_files.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "panel/core/output_files.h"
+#include "panel/drawing/output_files.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;

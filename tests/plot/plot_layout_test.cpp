@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/plot_layout.h"
+#include "panel/drawing/plot_layout.h"
 
 namespace {
 

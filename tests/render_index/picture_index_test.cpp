@@ -8,9 +8,9 @@
 #include <limits>
 #include <random>
 
-#include "host/element.h"
-#include "panel/core/compositor.h"
-#include "panel/core/picture_index.h"
+#include "interface/element.h"
+#include "panel/drawing/compositor.h"
+#include "panel/drawing/picture_index.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/element_kinds.h"
+#include "interface/element_kinds.h"
 #include "hud/indices.h"
 #include "hud_modes/visibility_table.h"
 #include "support/loaded_module.h"
@@ -128,7 +128,7 @@ const double kEdges[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_
 
 // Fills the simulation for frame `f`: smooth flight values, flags that
 // switch every few thousand frames, and about one edge value in 500.
-void fly(FakeHost& h, long f, Lcg& random) {
+void fly(RecordingServices& h, long f, Lcg& random) {
     const double t = static_cast<double>(f);
     TokenTable& v = h.values;
     v[0x4E] = 15 * std::sin(t * 0.0011);              // pitch
@@ -184,7 +184,7 @@ std::unique_ptr<LoadedModule> load(const char* path, RecordLayout layout, const 
     }
     // The test host as the panel serves: the flags word as a whole number,
     // the one event carried out.
-    FakeHost& host = FakeHost::get();
+    RecordingServices& host = RecordingServices::get();
     host.reset();
     host.whole_number_tokens = true;
     host.simulate_events = true;
@@ -193,7 +193,7 @@ std::unique_ptr<LoadedModule> load(const char* path, RecordLayout layout, const 
 }
 
 void expect_host_use_sound(const char* after) {
-    const FakeHost& h = FakeHost::get();
+    const RecordingServices& h = RecordingServices::get();
     EXPECT_EQ(h.unexpected_calls(), 0) << "calls to host slots no module may call, " << after;
     EXPECT_EQ(h.odd_events, 0) << "events other than 0x101F5 with 110, " << after;
 }
@@ -206,7 +206,7 @@ Conditions airborne() {
     return Conditions{0, true, true, 9000, true, 5, true, 1, true, 0, false, 1, true, 1, true, false};
 }
 
-void set_conditions(FakeHost& h, const Conditions& c) {
+void set_conditions(RecordingServices& h, const Conditions& c) {
     h.values[0x4E] = c.pitch;
     h.values[0x40] = c.mach_raw;
     h.values[0x157] = c.wind_speed;
@@ -229,7 +229,7 @@ std::string drawn_mismatch(const TestGauge& hud, uint8_t mode, const Conditions&
 // What a fresh load must show: mode 0 on the first frame, then mode 1 with
 // the guidance cue off after one click on the mode area.
 void expect_fresh_hud(TestGauge& hud, long cycle) {
-    FakeHost& h = FakeHost::get();
+    RecordingServices& h = RecordingServices::get();
     for (int n = 0; n < kHudElementCount; ++n)
         ASSERT_EQ(hud.element(n)->image_flags, n == 0 ? 0x3u : 0x7u) << "element " << n << ", load " << cycle;
     const Conditions c = airborne();
@@ -249,7 +249,7 @@ void disturb_hud(TestGauge& hud, Lcg& random, long cycle) {
     const std::vector<const MouseArea*> areas = hud.handler_areas();
     hud.click(areas[control::guidance_cue]);
     for (long f = 0; f < 40; ++f) {
-        fly(FakeHost::get(), cycle * 40 + f, random);
+        fly(RecordingServices::get(), cycle * 40 + f, random);
         hud.frame();
     }
     if (cycle % 2) hud.click(areas[control::stow]);
@@ -258,7 +258,7 @@ void disturb_hud(TestGauge& hud, Lcg& random, long cycle) {
 
 // The module driven by the panel's driver, texts kept from frame to frame.
 std::unique_ptr<TestGauge> drive(const LoadedModule& m) {
-    auto gauge = std::make_unique<TestGauge>(*m.linkage(), FakeHost::get(), TestGauge::test_options(), false);
+    auto gauge = std::make_unique<TestGauge>(*m.linkage(), RecordingServices::get(), TestGauge::test_options(), false);
     EXPECT_TRUE(gauge->ok()) << gauge->problem();
     if (!gauge->ok()) return nullptr;
     gauge->driver().set_picture_size(125, 125);  // the GPS dial's face; the HUD reads no picture record
@@ -277,7 +277,7 @@ TEST(SoakAndReload, HudFramesThenReloads) {
     const std::vector<const MouseArea*> areas = hud->handler_areas();
     ASSERT_EQ(areas.size(), 3u);
 
-    FakeHost& h = FakeHost::get();
+    RecordingServices& h = RecordingServices::get();
     Lcg random;
     MemoryReading warm{};
     const DWORD started = GetTickCount();
@@ -335,7 +335,7 @@ TEST(SoakAndReload, GpsFramesThenReloads) {
     ASSERT_TRUE(gps);
     ASSERT_EQ(gps->element_count(), 4);
 
-    FakeHost& h = FakeHost::get();
+    RecordingServices& h = RecordingServices::get();
     Lcg random;
     MemoryReading warm{};
     const DWORD started = GetTickCount();

@@ -2,7 +2,7 @@
 //
 //   LoadedModule m(QELMORA_GAU);        // LoadLibraryA, finds both exports
 //   ASSERT_TRUE(m.ok()) << m.error();
-//   m.install(FakeHost::get());         // ImportTable now points at the fake host
+//   m.install(RecordingServices::get());         // ImportTable now points at the fake host
 //   GaugeDescriptor* g = m.linkage()->gauges[0];
 //
 // The module is unloaded when the object goes.
@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "host/module.h"
-#include "support/fake_host.h"
+#include "interface/module.h"
+#include "support/recording_services.h"
 
 class LoadedModule {
 public:
@@ -27,7 +27,7 @@ public:
     GaugeDescriptor* gauge() const { return linkage_ ? linkage_->gauges[0] : nullptr; }
     // The first element of the gauge's chain.
     Element* first_element() const { return gauge() ? gauge()->element_list[0] : nullptr; }
-    void install(FakeHost& host) { imports_->services = &host.services; }
+    void install(RecordingServices& host) { imports_->services = &host.services; }
     void* handle() const { return handle_; }
 
 private:

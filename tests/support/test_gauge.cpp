@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-TestGauge::TestGauge(ModuleLinkage& linkage, FakeHost& host, DriverOptions options, bool install)
+TestGauge::TestGauge(ModuleLinkage& linkage, RecordingServices& host, DriverOptions options, bool install)
     : host_(host), driver_(this, options) {
     ok_ = driver_.attach(linkage, &problem_);
     if (!ok_) return;

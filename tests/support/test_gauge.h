@@ -1,7 +1,7 @@
 // test_gauge.h - a gauge module driven as the panel drives it, for tests.
 //
-// TestGauge puts the panel's GaugeDriver (panel/core/gauge_driver.h) around
-// a module, linked into the test or loaded from its .gau, with FakeHost as
+// TestGauge puts the panel's GaugeDriver (engine/gauge_driver.h) around
+// a module, linked into the test or loaded from its .gau, with RecordingServices as
 // the service table: install at construction (module_init, routines 1 to
 // 4), frames in the panel's order (service 10, every slot refreshed, every
 // callback of every element, routine 5), clicks through the mouse-area
@@ -9,7 +9,7 @@
 // host's values as LookupVar answers. Texts go into the driver's guarded
 // buffers (test_options, marking_unwritten_texts).
 //
-//   FakeHost& host = FakeHost::get();     // reset, and in the module's ImportTable
+//   RecordingServices& host = RecordingServices::get();     // reset, and in the module's ImportTable
 //   TestGauge hud(linkage, host);
 //   ASSERT_TRUE(hud.ok()) << hud.problem();
 //   hud.click(hud.handler_areas()[0]);    // at the area's centre, with its button
@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/gauge_driver.h"
-#include "support/fake_host.h"
+#include "engine/gauge_driver.h"
+#include "support/recording_services.h"
 
-class TestGauge : public DriverHost {
+class TestGauge : public DriverHooks {
 public:
     // Texts kept from frame to frame as a simulator keeps them, and never
     // cut, so that a text without its zero shows.
@@ -46,7 +46,7 @@ public:
         return o;
     }
 
-    TestGauge(ModuleLinkage& linkage, FakeHost& host, DriverOptions options = test_options(), bool install = true);
+    TestGauge(ModuleLinkage& linkage, RecordingServices& host, DriverOptions options = test_options(), bool install = true);
     ~TestGauge() override;
     TestGauge(const TestGauge&) = delete;
     TestGauge& operator=(const TestGauge&) = delete;
@@ -89,7 +89,7 @@ protected:
     void refresh_slot(HostVar* slot) override { host_.answer_lookup(slot); }
 
 private:
-    FakeHost& host_;
+    RecordingServices& host_;
     GaugeDriver driver_;
     bool ok_ = false;
     std::string problem_;

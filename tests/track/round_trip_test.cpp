@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "flightgen/flight_table.h"
-#include "panel/core/track.h"
+#include "panel/flights/track.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/track.h"
+#include "panel/flights/track.h"
 
 namespace {
 

@@ -302,7 +302,7 @@ function fetchPictures() {
   }));
 }
 
-// The bitmaps of a picture pack (web/host/picture_pack.h): {id, name, bitmap}.
+// The bitmaps of a picture pack (web/wasm/picture_pack.h): {id, name, bitmap}.
 function picturesOfPack(pack, module) {
   const MAGIC = 0x4B504750, NAME_BYTES = 40, HEAD = 8 + NAME_BYTES;
   const view = new DataView(pack), out = [];

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/dib.h"
-#include "web/host/picture_pack.h"
+#include "panel/drawing/dib.h"
+#include "web/wasm/picture_pack.h"
 
 namespace {
 

@@ -1,0 +1,138 @@
+// bench_gauge.cpp - the benchmark's host: flight rows, services, chain walk.
+#include "bench/bench_gauge.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The one host the services below reach; a benchmark program runs one.
+BenchGauge* current_host = nullptr;
+
+void GAUGE_CALL lookup_var_service(HostVar* var) { current_host->lookup_var(var); }
+
+void GAUGE_CALL trigger_key_event_service(uint32_t event_id, uint32_t parameter) {
+    current_host->trigger_key_event(event_id, parameter);
+}
+
+// The element-list and mouse-list services have nothing to do in a frame.
+void GAUGE_CALL ignored_service() {}
+
+// Stand-ins for the module's callbacks that do nothing.
+double GAUGE_CALL empty_value_callback(Element*) { return 0.0; }
+double GAUGE_CALL empty_variable_callback(VarSlot*) { return 0.0; }
+double GAUGE_CALL empty_string_callback(double) { return 0.0; }
+
+constexpr uint32_t kSelectedAirspeedToken = 0x74;
+
+}  // namespace
+
+BenchGauge::BenchGauge(const Flight& flight) : flight_(flight), state_(flight), values_(kTokenLimit, 0.0) {
+    for (uint32_t token : flight.tokens)
+        if (token < kTokenLimit) columns_.push_back(token);
+}
+
+void BenchGauge::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
+    current_host = this;
+    for (HostRoutine& slot : services_.slot) slot = ignored_service;
+    services_.slot[host_slot::LookupVar] = reinterpret_cast<HostRoutine>(lookup_var_service);
+    services_.slot[host_slot::TriggerKeyEvent] = reinterpret_cast<HostRoutine>(trigger_key_event_service);
+    imports.services = &services_;
+
+    gauge_ = gauge;
+    const RecordLayout layout = record_layout(*gauge);
+    for (Element* e = gauge->element_list[0]; e != nullptr; e = next_element(e)) {
+        chain_.push_back(e);
+        add_element(e, layout);
+    }
+    for (Call c : calls_) {
+        (c.text ? text_calls_ : other_calls_).push_back(c);
+        if (c.signature == Value) c.routine = reinterpret_cast<void*>(empty_value_callback);
+        if (c.signature == Variable) c.routine = reinterpret_cast<void*>(empty_variable_callback);
+        if (c.signature == StringValue) c.routine = reinterpret_cast<void*>(empty_string_callback);
+        empty_calls_.push_back(c);
+    }
+}
+
+void BenchGauge::add_slot(VarSlot* slot, VariableCallback callback) {
+    if (slot->token != 0) slots_.push_back(slot);
+    if (callback) calls_.push_back(Call{Variable, reinterpret_cast<void*>(callback), nullptr, slot, false});
+}
+
+void BenchGauge::add_value_call(ValueCallback callback, Element* e, bool text) {
+    if (callback) calls_.push_back(Call{Value, reinterpret_cast<void*>(callback), e, nullptr, text});
+}
+
+// The element's slots with their variable callbacks, its string callback,
+// then its value callbacks: the panel's order.
+void BenchGauge::add_element(Element* e, RecordLayout layout) {
+    const ElementView v(e, layout);
+    for (int s = 0; s < v.slot_count(); ++s) add_slot(&v.slot(s), v.var_callback(s));
+    if (v.has_text()) {
+        text_buffers_.emplace_back(static_cast<size_t>(v.text_capacity()) + 1, '\0');
+        v.text() = text_buffers_.back().data();
+        if (const StringValueCallback callback = v.string_callback())
+            calls_.push_back(Call{StringValue, reinterpret_cast<void*>(callback), e, &v.slot(0), true});
+    }
+    for (int c = 0; c < v.value_callback_count(); ++c) add_value_call(v.value_callback(c), e, v.has_text());
+}
+
+void BenchGauge::apply_row(int row) {
+    state_.apply_row(row);
+    for (uint32_t token : columns_) values_[token] = state_.value(token);
+}
+
+void BenchGauge::refresh_slots() {
+    for (VarSlot* slot : slots_) slot->value = value(slot->token);
+}
+
+void BenchGauge::run_gauge_callback() {
+    if (gauge_->gauge_callback) gauge_->gauge_callback(gauge_, kServiceUpdate, 0);
+}
+
+const std::vector<BenchGauge::Call>& BenchGauge::calls_of(CallbackFilter which) const {
+    return which == TextCallbacks ? text_calls_ : which == OtherCallbacks ? other_calls_ : calls_;
+}
+
+int BenchGauge::callbacks(CallbackFilter which) const { return static_cast<int>(calls_of(which).size()); }
+
+void BenchGauge::run_callbacks(CallbackFilter which) { dispatch(calls_of(which)); }
+
+void BenchGauge::dispatch(const std::vector<Call>& calls) {
+    for (const Call& c : calls) {
+        switch (c.signature) {
+            case Value: reinterpret_cast<ValueCallback>(c.routine)(c.element); break;
+            case Variable: reinterpret_cast<VariableCallback>(c.routine)(c.slot); break;
+            case StringValue: reinterpret_cast<StringValueCallback>(c.routine)(c.slot->value); break;
+        }
+    }
+}
+
+void BenchGauge::run_interface_only(int lookups) {
+    const LookupVarFn lookup = reinterpret_cast<LookupVarFn>(services_.slot[host_slot::LookupVar]);
+    for (int i = 0; i < lookups; ++i) lookup(&scratch_var_);
+    if (gauge_->gauge_callback) {
+        int elements = 0;
+        for (Element* e = chain_[0]; e != nullptr; e = next_element(e)) ++elements;
+        walked_ = elements;
+    }
+    dispatch(empty_calls_);
+}
+
+void BenchGauge::click(int index, uint32_t event_flags) {
+    MouseArea& area = gauge_->mouse_areas[index];
+    if (!area.handler) {
+        std::fprintf(stderr, "bench: mouse area %d of the gauge has no handler\n", index);
+        std::exit(1);
+    }
+    area.handler(nullptr, event_flags);
+}
+
+void BenchGauge::trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    ++events_;
+    // The simulation carries it out: the selected airspeed becomes the parameter.
+    if (event_id == host_event::set_selected_airspeed) {
+        state_.set(kSelectedAirspeedToken, parameter);
+        values_[kSelectedAirspeedToken] = parameter;
+    }
+}

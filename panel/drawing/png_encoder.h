@@ -1,0 +1,20 @@
+// png_encoder.h - frames as PNG files, quickly.
+//
+// A rendered frame is large (1024 x 768) and mostly made of runs: sky and
+// ground shades along each row, black around the symbols. The encoder
+// writes an 8-bit RGB PNG whose rows use the Sub filter, which turns a run
+// of equal pixels into a run of zero bytes, and one deflate block with the
+// fixed Huffman codes, in which every run of a repeated byte is one match
+// at distance 1 and everything else a literal. There is no search for
+// longer matches: the files are larger than a full compressor makes, and
+// encoding costs about one pass over the pixels.
+//
+//   std::vector<uint8_t> png = encode_png(frame);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "panel/drawing/picture.h"
+
+std::vector<uint8_t> encode_png(const Picture& picture);

@@ -1,0 +1,131 @@
+// windows_gauge.h - the simulator's panel system in miniature, under Windows:
+// loads a gauge module and serves it, around the portable GaugeDriver
+// (engine/gauge_driver.h, which describes the protocol).
+//
+// Loading: the file is checked to be a PE32 DLL, loaded with LoadLibraryA,
+// and its exported Linkage and ImportTable are found with GetProcAddress.
+// Every record the module hands over must lie inside its image. The driver
+// walks and checks the chain and the drawing plan is read from it
+// (gauge_plan_reader.h); every picture and mask is loaded from the module's
+// own bitmap resources, and texts are drawn with GDI. ImportTable
+// gets the host's service table: LookupVar answers from the flight,
+// TriggerKeyEvent carries out the one event the simulation knows (0x101F5
+// sets the selected airspeed), the element-list and mouse-list services go
+// to the driver.
+//
+// A call to a service slot that no module may call is reported, naming the
+// slot, and ends the run at once (exit code 3): such a call cannot return
+// safely, since the host cannot know how many arguments it carries.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "interface/module.h"
+#include "panel/flights/flight.h"
+#include "engine/frame_values.h"
+#include "engine/gauge_driver.h"
+#include "panel/drawing/gauge_plan.h"
+#include "panel/drawing/text_style.h"
+
+constexpr int kExitModuleFault = 3;
+
+struct BitmapResource {
+    uint32_t id;
+    uint32_t bytes;
+    int width;
+    int height;
+    int bits;
+};
+
+class WindowsGauge : private DriverHooks {
+public:
+    explicit WindowsGauge(TextRasterizer* texts) : texts_(texts), driver_(this) {}
+    ~WindowsGauge();
+    WindowsGauge(const WindowsGauge&) = delete;
+    WindowsGauge& operator=(const WindowsGauge&) = delete;
+
+    // Loads and checks the module and builds the drawing plan; false with
+    // *error on any problem.
+    bool load(const std::string& path, std::string* error);
+    // The same, for the gauge of that name (any case) in the module's
+    // Linkage; an empty name takes the first. An unknown name fails with
+    // the names the module has.
+    bool load(const std::string& path, const std::string& gauge_name, std::string* error);
+    // The names of the gauges the module's Linkage lists.
+    std::vector<std::string> gauge_names() const;
+    void install();
+    // Runs one frame against the flight's current state and fills *snapshot.
+    void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot);
+    // Sends a click to the mouse area under (x, y); false when none takes it.
+    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr);
+    void uninstall();
+
+    const GaugePlan& plan() const { return plan_; }
+    const GaugeDescriptor& gauge() const { return *gauge_; }
+    const ModuleLinkage& linkage() const { return *linkage_; }
+    const std::vector<Element*>& chain() const { return driver_.chain(); }
+    bool newer_layout() const { return driver_.layout() == RecordLayout::Newer700; }
+    ElementView view(size_t element) const { return driver_.view(element); }
+    // The mouse-area lists the gauge uses: the descriptor's and any attached one.
+    std::vector<const MouseArea*> mouse_lists() const { return driver_.mouse_lists(); }
+    std::vector<BitmapResource> bitmap_resources() const;
+    const TextStyle& text_style(size_t element) const { return text_styles_[element]; }
+
+    // Problems found in the module's behaviour; any fails the run.
+    const std::vector<std::string>& faults() const { return driver_.faults(); }
+    // Every event the module sent, with what the simulation did.
+    const std::vector<std::string>& events() const { return events_; }
+    // The events and the clicks, in the order they came, one line each
+    // ("frame N: ..."): what a render keeps in events.log.
+    const std::vector<std::string>& log() const { return log_; }
+    // Tokens the module read that the flight never gave a value (read as 0).
+    const std::set<uint32_t>& unknown_tokens() const { return unknown_tokens_; }
+
+    // The portable part that runs the protocol.
+    GaugeDriver& driver() { return driver_; }
+    const GaugeDriver& driver() const { return driver_; }
+
+    // Called by the service table; public for the service functions only.
+    void service_trigger_key_event(uint32_t event_id, uint32_t parameter);
+    void service_lookup_var(HostVar* var);
+
+private:
+    // Whether `bytes` bytes at `p` lie inside the loaded module's image.
+    bool in_image(const void* p, size_t bytes) const;
+    bool build_plan(std::string* error);
+    bool choose_gauge(const std::string& name, std::string* error);
+    bool load_picture(uint32_t id, const Picture** out, std::string* why);
+    // DriverHooks: element slots are refreshed as LookupVar answers; the
+    // snapshot is taken when the frame's callbacks are done.
+    void refresh_slot(HostVar* slot) override { service_lookup_var(slot); }
+    void frame_drawn(int frame) override;
+    // Every call into the module runs under the watchdog (watchdog.h).
+    void before_call(const ModuleCall& call) override;
+    void after_call(const ModuleCall& call) override;
+
+    TextRasterizer* texts_;
+    GaugeDriver driver_;
+    std::string path_;
+    void* module_ = nullptr;  // HMODULE
+    uintptr_t image_begin_ = 0, image_end_ = 0;
+    ModuleLinkage* linkage_ = nullptr;
+    ModuleImportTable* imports_ = nullptr;
+    GaugeDescriptor* gauge_ = nullptr;
+    GaugePlan plan_;
+    std::vector<TextStyle> text_styles_;
+    std::map<uint32_t, std::unique_ptr<Picture>> pictures_;
+    FrameValues values_;
+    int watched_frame_ = -1;  // the frame whose calls run, for the watchdog's report
+
+    FlightState* flight_ = nullptr;
+    FrameSnapshot* snapshot_ = nullptr;
+    int frame_ = -1;
+    std::vector<std::string> events_;
+    std::vector<std::string> log_;
+    std::set<uint32_t> unknown_tokens_;
+};
