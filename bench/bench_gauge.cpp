@@ -6,24 +6,10 @@
 
 namespace {
 
-// The one host the services below reach; a benchmark program runs one.
-BenchGauge* current_host = nullptr;
-
-void GAUGE_CALL lookup_var_service(HostVar* var) { current_host->lookup_var(var); }
-
-void GAUGE_CALL trigger_key_event_service(uint32_t event_id, uint32_t parameter) {
-    current_host->trigger_key_event(event_id, parameter);
-}
-
-// The element-list and mouse-list services have nothing to do in a frame.
-void GAUGE_CALL ignored_service() {}
-
 // Stand-ins for the module's callbacks that do nothing.
 double GAUGE_CALL empty_value_callback(Element*) { return 0.0; }
 double GAUGE_CALL empty_variable_callback(VarSlot*) { return 0.0; }
 double GAUGE_CALL empty_string_callback(double) { return 0.0; }
-
-constexpr uint32_t kSelectedAirspeedToken = 0x74;
 
 }  // namespace
 
@@ -33,11 +19,8 @@ BenchGauge::BenchGauge(const Flight& flight) : flight_(flight), state_(flight), 
 }
 
 void BenchGauge::attach(GaugeDescriptor* gauge, ModuleImportTable& imports) {
-    current_host = this;
-    for (HostRoutine& slot : services_.slot) slot = ignored_service;
-    services_.slot[host_slot::LookupVar] = reinterpret_cast<HostRoutine>(lookup_var_service);
-    services_.slot[host_slot::TriggerKeyEvent] = reinterpret_cast<HostRoutine>(trigger_key_event_service);
-    imports.services = &services_;
+    services_.serve(this);
+    imports.services = services_.services();
 
     gauge_ = gauge;
     const RecordLayout layout = record_layout(*gauge);
@@ -83,7 +66,7 @@ void BenchGauge::apply_row(int row) {
 }
 
 void BenchGauge::refresh_slots() {
-    for (VarSlot* slot : slots_) slot->value = value(slot->token);
+    for (VarSlot* slot : slots_) store_variable(slot, value(slot->token));
 }
 
 void BenchGauge::run_gauge_callback() {
@@ -109,7 +92,7 @@ void BenchGauge::dispatch(const std::vector<Call>& calls) {
 }
 
 void BenchGauge::run_interface_only(int lookups) {
-    const LookupVarFn lookup = reinterpret_cast<LookupVarFn>(services_.slot[host_slot::LookupVar]);
+    const LookupVarFn lookup = reinterpret_cast<LookupVarFn>(services_.services()->slot[host_slot::LookupVar]);
     for (int i = 0; i < lookups; ++i) lookup(&scratch_var_);
     if (gauge_->gauge_callback) {
         int elements = 0;
@@ -130,9 +113,15 @@ void BenchGauge::click(int index, uint32_t event_flags) {
 
 void BenchGauge::trigger_key_event(uint32_t event_id, uint32_t parameter) {
     ++events_;
-    // The simulation carries it out: the selected airspeed becomes the parameter.
-    if (event_id == host_event::set_selected_airspeed) {
-        state_.set(kSelectedAirspeedToken, parameter);
-        values_[kSelectedAirspeedToken] = parameter;
-    }
+    carry_out_event(this, 0, event_id, parameter);
+}
+
+void BenchGauge::set(uint32_t token, double value) {
+    state_.set(token, value);
+    if (token < kTokenLimit) values_[token] = value;
+}
+
+void BenchGauge::forbidden_slot(int slot) {
+    std::fprintf(stderr, "bench: the module called host service slot %d, which no gauge module may call\n", slot);
+    std::exit(1);
 }

@@ -3,7 +3,9 @@
 // It does what the panel does each frame, with nothing else around it: the
 // flights' FlightState applies the flight's rows, and the values of the
 // flight's columns are then copied into a flat table by token, which
-// LookupVar reads; the element chain is walked once at start, through the
+// LookupVar reads through the service table and the simulation every host
+// uses (engine/service_table.h, panel/flights/simulation.h); the element
+// chain is walked once at start, through the
 // element-kind table (interface/element_kinds.h), into a list of variable slots
 // to refresh and a list of callbacks to call, in chain order.
 //
@@ -19,11 +21,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/service_table.h"
 #include "interface/element_kinds.h"
 #include "interface/module.h"
 #include "panel/flights/flight.h"
 
-class BenchGauge {
+class BenchGauge final : private ServiceHandler, private SimulatedValues {
 public:
     explicit BenchGauge(const Flight& flight);
 
@@ -57,18 +60,25 @@ public:
     void click(int index, uint32_t event_flags);
 
     const std::vector<Element*>& chain() const { return chain_; }
-    double value(uint32_t token) const { return token < kTokenLimit ? values_[token] : 0.0; }
+    double value(uint32_t token, bool* known = nullptr) const override {
+        if (known) *known = token < kTokenLimit;
+        return token < kTokenLimit ? values_[token] : 0.0;
+    }
     int events() const { return events_; }
     long long lookups() const { return lookups_; }
 
-    // Service entry points (called through the table).
-    void lookup_var(HostVar* var) {
-        ++lookups_;
-        var->value = value(var->token);
-    }
-    void trigger_key_event(uint32_t event_id, uint32_t parameter);
-
 private:
+    // ServiceHandler: LookupVar and the one event; the element-list and
+    // mouse-list services have nothing to do in a frame.
+    void lookup_var(HostVar* var) override {
+        ++lookups_;
+        look_up_variable(this, var);
+    }
+    void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
+    [[noreturn]] void forbidden_slot(int slot) override;
+    // SimulatedValues: an event's effect, in the flight's state and the flat table.
+    void set(uint32_t token, double value) override;
+
     static constexpr uint32_t kTokenLimit = 0x1000;
 
     // Which of the three callback signatures a call has.
@@ -99,7 +109,7 @@ private:
     std::vector<Call> other_calls_;
     std::vector<Call> empty_calls_;  // the same calls, to routines that do nothing
     std::vector<std::vector<char>> text_buffers_;
-    HostServices services_{};
+    ServiceTable services_;
     int events_ = 0;
     long long lookups_ = 0;
     HostVar scratch_var_{};

@@ -28,7 +28,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 every=4
 keep=
 wine_run=$root/build/win32/wine-run
-usage() { sed -n '4p' "$0" | sed 's/^# */usage: /' >&2; exit 2; }
+usage() { sed -n '5p' "$0" | sed 's/^# */usage: /' >&2; exit 2; }
 while [[ $# -gt 0 ]]; do
     case $1 in
         --every) every=${2:?}; shift 2 ;;

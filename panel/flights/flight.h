@@ -51,6 +51,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "panel/flights/simulation.h"
 #include "panel/flights/var_names.h"
 
 // Where the reader's bytes come from.
@@ -206,7 +207,7 @@ bool parse_flight(std::string_view text, const std::string& file_name, Flight* o
                   FlightOptions options = {});
 
 // The simulation as the flight drives it: the current value of every token.
-class FlightState {
+class FlightState final : public SimulatedValues {
 public:
     FlightState() = default;
     // For the frames of a FlightReader with these columns.
@@ -220,10 +221,10 @@ public:
     void apply_row(int row);
     // Sets a value as the simulation itself would (an event's effect); it
     // holds until a later frame gives the token a value.
-    void set(uint32_t token, double value) { values_[token] = value; }
+    void set(uint32_t token, double value) override { values_[token] = value; }
     // The current value; false in *known when neither the flight nor an
     // event has ever given the token a value (the value is then 0).
-    double value(uint32_t token, bool* known = nullptr) const;
+    double value(uint32_t token, bool* known = nullptr) const override;
     bool has_column(uint32_t token) const;
 
 private:

@@ -19,77 +19,21 @@
 #include "engine/mouse_dispatch.h"
 #include "panel/drawing/output_files.h"
 #include "panel/drawing/pe_image.h"
+#include "panel/flights/simulation.h"
 #include "panel/flights/text_format.h"
 #include "panel/flights/var_names.h"
 #include "panel/windows/watchdog.h"
 
 namespace {
 
-// The host serves one module at a time (a panel loads several, and each sets
-// this before it calls its module); the service functions reach it here.
-WindowsGauge* g_host = nullptr;
-HostServices g_services{};
+// The one service table of every loaded gauge (a panel loads several):
+// each serves it while it calls into its module.
+ServiceTable& shared_table() {
+    static ServiceTable table;
+    return table;
+}
 
 constexpr int kMaxGauges = 64;  // entries of Linkage's gauge list looked at
-
-template <int Number>
-void GAUGE_CALL element_list_service(Element* first) {
-    g_host->driver().service_element_list(Number, first, 0);
-}
-template <int Number>
-void GAUGE_CALL element_list_service_value(Element* first, uint32_t value) {
-    g_host->driver().service_element_list(Number, first, value);
-}
-void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
-    g_host->driver().service_mouse_prepare(list, gauge, record_plus_4);
-}
-void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) {
-    g_host->driver().service_mouse_attach(list, gauge);
-}
-void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
-    g_host->driver().service_mouse_detach(list, gauge);
-}
-void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
-    g_host->service_trigger_key_event(event_id, parameter);
-}
-void GAUGE_CALL lookup_var(HostVar* var) { g_host->service_lookup_var(var); }
-
-// One trap per slot that no module may call. Its arguments are unknown, so
-// it cannot return safely: it reports the slot and ends the run.
-template <int Slot>
-void GAUGE_CALL forbidden_slot() {
-    std::fprintf(stderr, "panel: fault: the module called host service slot %d, which no gauge module may call\n",
-                 Slot);
-    std::fflush(stderr);
-    remove_unfinished_outputs();
-    std::_Exit(kExitModuleFault);
-}
-
-template <int... Slots>
-void fill_traps(std::integer_sequence<int, Slots...>) {
-    ((g_services.slot[Slots] = &forbidden_slot<Slots>), ...);
-}
-
-template <typename Fn>
-HostRoutine as_routine(Fn fn) {
-    return reinterpret_cast<HostRoutine>(fn);
-}
-
-void fill_services() {
-    fill_traps(std::make_integer_sequence<int, kHostServiceSlots>{});
-    g_services.slot[host_slot::ElementListService1] = as_routine(&element_list_service<1>);
-    g_services.slot[host_slot::ElementListService2] = as_routine(&element_list_service_value<2>);
-    g_services.slot[host_slot::ElementListService3] = as_routine(&element_list_service<3>);
-    g_services.slot[host_slot::ElementListService4] = as_routine(&element_list_service<4>);
-    g_services.slot[host_slot::ElementListService5] = as_routine(&element_list_service_value<5>);
-    g_services.slot[host_slot::ElementListService6] = as_routine(&element_list_service<6>);
-    g_services.slot[host_slot::ElementListService7] = as_routine(&element_list_service<7>);
-    g_services.slot[host_slot::MouseListPrepare] = as_routine(&mouse_list_prepare);
-    g_services.slot[host_slot::MouseListAttach] = as_routine(&mouse_list_attach);
-    g_services.slot[host_slot::MouseListDetach] = as_routine(&mouse_list_detach);
-    g_services.slot[host_slot::TriggerKeyEvent] = as_routine(&trigger_key_event);
-    g_services.slot[host_slot::LookupVar] = as_routine(&lookup_var);
-}
 
 // What the watchdog calls each kind of call, by ModuleCall::What.
 const char* const kCallNames[] = {"module_init",           "module_deinit",  "standard routine",
@@ -125,7 +69,7 @@ bool WindowsGauge::in_image(const void* p, size_t bytes) const {
 
 WindowsGauge::~WindowsGauge() {
     if (module_) FreeLibrary(static_cast<HMODULE>(module_));
-    if (g_host == this) g_host = nullptr;
+    if (shared_table().served() == static_cast<ServiceHandler*>(this)) shared_table().serve(nullptr);
 }
 
 bool WindowsGauge::load(const std::string& path, std::string* error) { return load(path, "", error); }
@@ -191,9 +135,8 @@ bool WindowsGauge::load(const std::string& path, const std::string& gauge_name, 
     }
     if (!build_plan(error)) return false;
 
-    fill_services();
-    g_host = this;
-    imports_->services = &g_services;
+    serve();
+    imports_->services = shared_table().services();
     return true;
 }
 
@@ -271,17 +214,17 @@ bool WindowsGauge::build_plan(std::string* error) {
 // Several hosts may be loaded (a panel's gauges): each serves its module's
 // calls while it calls into it.
 void WindowsGauge::install() {
-    g_host = this;
+    serve();
     driver_.install();
 }
 
 void WindowsGauge::uninstall() {
-    g_host = this;
+    serve();
     driver_.uninstall();
 }
 
 bool WindowsGauge::click(int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
-    g_host = this;
+    serve();
     const GaugeDriver::Click c = driver_.click(x, y, right_button);
     if (taken) *taken = c.area;
     const std::string button = right_button ? "right" : "left";
@@ -300,7 +243,7 @@ bool WindowsGauge::click(int x, int y, bool right_button, std::string* what, con
 }
 
 void WindowsGauge::run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) {
-    g_host = this;
+    serve();
     flight_ = flight;
     frame_ = frame;
     snapshot_ = snapshot;
@@ -333,34 +276,26 @@ void WindowsGauge::frame_drawn(int) {
     snapshot_->bank = flight_->value(var_token::bank);
 }
 
-void WindowsGauge::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
-    std::string line = "frame " + std::to_string(frame_) + ": event " + hex(event_id) + " parameter " +
-                       std::to_string(parameter) + ": ";
-    if (event_id == host_event::set_selected_airspeed && flight_) {
-        flight_->set(var_token::ap_airspeed, static_cast<double>(parameter));
-        line += "the selected airspeed (ap_airspeed) is now " + std::to_string(parameter);
-    } else {
-        line += "not simulated, ignored";
-    }
+void WindowsGauge::serve() { shared_table().serve(this); }
+
+void WindowsGauge::trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    const std::string line = carry_out_event(flight_, frame_, event_id, parameter);
     events_.push_back(line);
     log_.push_back(line);
 }
 
-void WindowsGauge::service_lookup_var(HostVar* var) {
-    if (!flight_) {
-        var->value = 0.0;
-        return;
-    }
-    bool known = false;
-    const double value = flight_->value(var->token, &known);
-    if (!known) unknown_tokens_.insert(var->token);
-    if (stored_as_integer(var->token)) {
-        // The whole number's bytes, lowest first, as the host stores a flags word.
-        const int64_t whole = value > -9.2e18 && value < 9.2e18 ? static_cast<int64_t>(value) : 0;
-        std::memcpy(&var->value, &whole, sizeof whole);
-        return;
-    }
-    var->value = value;
+void WindowsGauge::lookup_var(HostVar* var) {
+    if (!look_up_variable(flight_, var) && flight_) unknown_tokens_.insert(var->token);
+}
+
+// Its arguments are unknown, so the call cannot return safely: it is
+// reported and ends the run.
+void WindowsGauge::forbidden_slot(int slot) {
+    std::fprintf(stderr, "panel: fault: the module called host service slot %d, which no gauge module may call\n",
+                 slot);
+    std::fflush(stderr);
+    remove_unfinished_outputs();
+    std::_Exit(kExitModuleFault);
 }
 
 std::vector<BitmapResource> WindowsGauge::bitmap_resources() const {

@@ -8,10 +8,11 @@
 // walks and checks the chain and the drawing plan is read from it
 // (gauge_plan_reader.h); every picture and mask is loaded from the module's
 // own bitmap resources, and texts are drawn with GDI. ImportTable
-// gets the host's service table: LookupVar answers from the flight,
-// TriggerKeyEvent carries out the one event the simulation knows (0x101F5
-// sets the selected airspeed), the element-list and mouse-list services go
-// to the driver.
+// gets the service table (engine/service_table.h), which every loaded gauge
+// shares, each serving it while it calls its module: LookupVar answers from
+// the flight and TriggerKeyEvent carries out the one event the simulation
+// knows (panel/flights/simulation.h), the element-list and mouse-list
+// services go to the driver.
 //
 // A call to a service slot that no module may call is reported, naming the
 // slot, and ends the run at once (exit code 3): such a call cannot return
@@ -29,6 +30,7 @@
 #include "panel/flights/flight.h"
 #include "engine/frame_values.h"
 #include "engine/gauge_driver.h"
+#include "engine/service_table.h"
 #include "panel/drawing/gauge_plan.h"
 #include "panel/drawing/text_style.h"
 
@@ -42,7 +44,7 @@ struct BitmapResource {
     int bits;
 };
 
-class WindowsGauge : private DriverHooks {
+class WindowsGauge : private DriverHooks, private ServiceHandler {
 public:
     explicit WindowsGauge(TextRasterizer* texts) : texts_(texts), driver_(this) {}
     ~WindowsGauge();
@@ -90,19 +92,22 @@ public:
     GaugeDriver& driver() { return driver_; }
     const GaugeDriver& driver() const { return driver_; }
 
-    // Called by the service table; public for the service functions only.
-    void service_trigger_key_event(uint32_t event_id, uint32_t parameter);
-    void service_lookup_var(HostVar* var);
-
 private:
     // Whether `bytes` bytes at `p` lie inside the loaded module's image.
     bool in_image(const void* p, size_t bytes) const;
     bool build_plan(std::string* error);
     bool choose_gauge(const std::string& name, std::string* error);
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
+    // Makes this gauge the one the shared service table serves.
+    void serve();
+    // ServiceHandler: the services the module calls.
+    void lookup_var(HostVar* var) override;
+    void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
+    [[noreturn]] void forbidden_slot(int slot) override;
+    GaugeDriver* served_driver() override { return &driver_; }
     // DriverHooks: element slots are refreshed as LookupVar answers; the
     // snapshot is taken when the frame's callbacks are done.
-    void refresh_slot(HostVar* slot) override { service_lookup_var(slot); }
+    void refresh_slot(HostVar* slot) override { lookup_var(slot); }
     void frame_drawn(int frame) override;
     // Every call into the module runs under the watchdog (watchdog.h).
     void before_call(const ModuleCall& call) override;

@@ -186,7 +186,6 @@ std::unique_ptr<LoadedModule> load(const char* path, RecordLayout layout, const 
     // the one event carried out.
     RecordingServices& host = RecordingServices::get();
     host.reset();
-    host.whole_number_tokens = true;
     host.simulate_events = true;
     m->imports()->services = &host.services;
     return m;

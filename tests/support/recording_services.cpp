@@ -13,79 +13,55 @@ namespace {
 
 constexpr uint32_t kAirspeedFloor = 110;
 
-RecordingServices& host() { return RecordingServices::get(); }
-
-void record(int slot, uintptr_t a = 0, uintptr_t b = 0, uintptr_t c = 0) { host().calls.add(HostCall{slot, {a, b, c}}); }
-
-template <int Number, int Slot>
-void GAUGE_CALL element_list_service(Element* first) {
-    record(Slot, reinterpret_cast<uintptr_t>(first));
-    if (host().driver) host().driver->service_element_list(Number, first, 0);
-}
-
-template <int Number, int Slot>
-void GAUGE_CALL element_list_service_arg(Element* first, uint32_t value) {
-    record(Slot, reinterpret_cast<uintptr_t>(first), value);
-    RecordingServices& h = host();
-    if (h.driver) {
-        h.driver->service_element_list(Number, first, value);
-    } else if (Number == 2 && h.service2_record != 0 && first && first->kind == StaticImage) {
-        std::memcpy(element_as<StaticImageElement610>(first)->host_area, &h.service2_record, sizeof h.service2_record);
-    }
-    if (Number == 2 && h.on_element_list_service2) h.on_element_list_service2(first);
-}
-
-void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* host_record) {
-    record(host_slot::MouseListPrepare, reinterpret_cast<uintptr_t>(list), reinterpret_cast<uintptr_t>(gauge),
-           reinterpret_cast<uintptr_t>(host_record));
-    if (host().driver) host().driver->service_mouse_prepare(list, gauge, host_record);
-}
-
-void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) {
-    record(host_slot::MouseListAttach, reinterpret_cast<uintptr_t>(list), reinterpret_cast<uintptr_t>(gauge));
-    if (host().driver) host().driver->service_mouse_attach(list, gauge);
-}
-
-void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
-    record(host_slot::MouseListDetach, reinterpret_cast<uintptr_t>(list), reinterpret_cast<uintptr_t>(gauge));
-    if (host().driver) host().driver->service_mouse_detach(list, gauge);
-}
-
-void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
-    RecordingServices& h = host();
-    record(host_slot::TriggerKeyEvent, event_id, parameter);
-    if (event_id != host_event::set_selected_airspeed || parameter != kAirspeedFloor) ++h.odd_events;
-    // The simulation carries it out: the selected airspeed becomes the parameter.
-    if (h.simulate_events && event_id == host_event::set_selected_airspeed) h.set(var_token::ap_airspeed, parameter);
-}
-
-void GAUGE_CALL lookup_var(HostVar* var) {
-    record(host_slot::LookupVar, reinterpret_cast<uintptr_t>(var), var->token);
-    host().answer_lookup(var);
-}
-
-// Any other slot: logged with slot number -1 - N, or the end of the
-// program. (Its arguments are unknown; a module calling it is a fault.)
-template <int Slot>
-void GAUGE_CALL forbidden_slot() {
-    if (host().fail_on_forbidden) {
-        std::fprintf(stderr, "test host: the module called host slot %d, which no module may call\n", Slot);
-        std::abort();
-    }
-    record(-1 - Slot);
-}
-
-template <int... Slots>
-void fill_traps(HostServices& s, std::integer_sequence<int, Slots...>) {
-    ((s.slot[Slots] = &forbidden_slot<Slots>), ...);
-}
-
-template <typename Fn>
-HostRoutine as_routine(Fn fn) {
-    return reinterpret_cast<HostRoutine>(fn);
-}
+uintptr_t word(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 }  // namespace
+
+void RecordingServices::element_list(int number, Element* first, uint32_t value) {
+    calls.add(HostCall{element_list_slot(number), {word(first), value, 0}});
+    if (driver) {
+        driver->service_element_list(number, first, value);
+    } else if (number == 2 && service2_record != 0 && first && first->kind == StaticImage) {
+        std::memcpy(element_as<StaticImageElement610>(first)->host_area, &service2_record, sizeof service2_record);
+    }
+    if (number == 2 && on_element_list_service2) on_element_list_service2(first);
+}
+
+void RecordingServices::mouse_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
+    calls.add(HostCall{host_slot::MouseListPrepare, {word(list), word(gauge), word(record_plus_4)}});
+    ServiceHandler::mouse_prepare(list, gauge, record_plus_4);
+}
+
+void RecordingServices::mouse_attach(MouseArea* list, GaugeDescriptor* gauge) {
+    calls.add(HostCall{host_slot::MouseListAttach, {word(list), word(gauge), 0}});
+    ServiceHandler::mouse_attach(list, gauge);
+}
+
+void RecordingServices::mouse_detach(MouseArea* list, GaugeDescriptor* gauge) {
+    calls.add(HostCall{host_slot::MouseListDetach, {word(list), word(gauge), 0}});
+    ServiceHandler::mouse_detach(list, gauge);
+}
+
+void RecordingServices::trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    calls.add(HostCall{host_slot::TriggerKeyEvent, {event_id, parameter, 0}});
+    if (event_id != host_event::set_selected_airspeed || parameter != kAirspeedFloor) ++odd_events;
+    if (simulate_events) carry_out_event(this, 0, event_id, parameter);
+}
+
+void RecordingServices::lookup_var(HostVar* var) {
+    calls.add(HostCall{host_slot::LookupVar, {word(var), var->token, 0}});
+    answer_lookup(var);
+}
+
+// Logged with slot number -1 - N, or the end of the program. (Its
+// arguments are unknown; a module calling it is a fault.)
+void RecordingServices::forbidden_slot(int slot) {
+    if (fail_on_forbidden) {
+        std::fprintf(stderr, "test host: the module called host slot %d, which no module may call\n", slot);
+        std::abort();
+    }
+    calls.add(HostCall{-1 - slot, {0, 0, 0}});
+}
 
 void CallLog::add(const HostCall& call) {
     if (count_ < kLogSize) calls_[count_] = call;
@@ -126,41 +102,17 @@ RecordingServices& RecordingServices::get() {
     return host;
 }
 
-void RecordingServices::answer_lookup(HostVar* var) const {
-    const double v = value(var->token);
-    if (whole_number_tokens && stored_as_integer(var->token)) {
-        // The whole number's bytes, lowest first, as the panel stores a flags word.
-        const int64_t whole = v > -9.2e18 && v < 9.2e18 ? static_cast<int64_t>(v) : 0;
-        std::memcpy(&var->value, &whole, sizeof whole);
-        return;
-    }
-    var->value = v;
-}
-
 void RecordingServices::reset() {
     values.clear();
     calls.clear();
     odd_events = 0;
     answer = nullptr;
-    whole_number_tokens = simulate_events = fail_on_forbidden = false;
+    simulate_events = fail_on_forbidden = false;
     picture_record = PictureRecord{};
     service2_record = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&picture_record));
     on_element_list_service2 = nullptr;
     driver = nullptr;
-    using namespace host_slot;
-    fill_traps(services, std::make_integer_sequence<int, kHostServiceSlots>{});
-    services.slot[ElementListService1] = as_routine(&element_list_service<1, ElementListService1>);
-    services.slot[ElementListService2] = as_routine(&element_list_service_arg<2, ElementListService2>);
-    services.slot[ElementListService3] = as_routine(&element_list_service<3, ElementListService3>);
-    services.slot[ElementListService4] = as_routine(&element_list_service<4, ElementListService4>);
-    services.slot[ElementListService5] = as_routine(&element_list_service_arg<5, ElementListService5>);
-    services.slot[ElementListService6] = as_routine(&element_list_service<6, ElementListService6>);
-    services.slot[ElementListService7] = as_routine(&element_list_service<7, ElementListService7>);
-    services.slot[MouseListPrepare] = as_routine(&mouse_list_prepare);
-    services.slot[MouseListAttach] = as_routine(&mouse_list_attach);
-    services.slot[MouseListDetach] = as_routine(&mouse_list_detach);
-    services.slot[TriggerKeyEvent] = as_routine(&trigger_key_event);
-    services.slot[LookupVar] = as_routine(&lookup_var);
+    table_.serve(this);
 }
 
 std::vector<uint32_t> RecordingServices::lookups() const {

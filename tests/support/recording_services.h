@@ -1,13 +1,14 @@
 // recording_services.h - the host service table of every module test, the soak, the
 // fuzz targets and the compat tests.
 //
-// RecordingServices fills a HostServices table whose slots the modules may call:
+// RecordingServices is a recording wrapper over the service table every
+// host uses (engine/service_table.h) and the host's simulation
+// (panel/flights/simulation.h):
 //   - every call goes into a fixed-size log (the first kLogSize calls with
 //     their arguments, every call counted by slot), so nothing allocates
 //     while a module runs;
-//   - LookupVar answers from a token table (or from an `answer` function);
-//     with whole_number_tokens, a token the panel keeps as a whole number
-//     (the GPS flags word) is stored as the panel stores it;
+//   - LookupVar answers from a token table (or from an `answer` function),
+//     stored as the panel stores it (the GPS flags word as a whole number);
 //   - TriggerKeyEvent is logged and, with simulate_events, carried out as
 //     the panel does (0x101F5 sets the selected airspeed);
 //   - ElementListService2 attaches the host record (service2_record) to
@@ -27,8 +28,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/service_table.h"
 #include "interface/host_services.h"
 #include "interface/module.h"
+#include "panel/flights/simulation.h"
 
 class GaugeDriver;
 
@@ -87,16 +90,20 @@ private:
     double dropped_ = 0;
 };
 
-class RecordingServices {
+class RecordingServices final : public ServiceHandler, public SimulatedValues {
 public:
     static RecordingServices& get();
 
-    // Clears values, calls and options; refills the table.
+    // Clears values, calls and options; serves the table again.
     void reset();
-    void set(uint32_t token, double value) { values[token] = value; }
-    double value(uint32_t token) const { return answer ? answer(token) : values.get(token); }
+    void set(uint32_t token, double value) override { values[token] = value; }
+    // Every token is known: one never set reads 0.
+    double value(uint32_t token, bool* known = nullptr) const override {
+        if (known) *known = true;
+        return answer ? answer(token) : values.get(token);
+    }
     // What LookupVar writes into `var` (also the driver's refresh of element slots).
-    void answer_lookup(HostVar* var) const;
+    void answer_lookup(HostVar* var) const { look_up_variable(this, var); }
 
     // Number of calls recorded for `slot`.
     int count(int slot) const { return static_cast<int>(calls.count(slot)); }
@@ -105,7 +112,11 @@ public:
     // Tokens looked up, in order (of the calls kept).
     std::vector<uint32_t> lookups() const;
 
-    HostServices services{};
+private:
+    ServiceTable table_;
+
+public:
+    HostServices& services = *table_.services();
     TokenTable values;
     CallLog calls;
     // Events that were not 0x101F5 with parameter 110, the one event a
@@ -114,7 +125,6 @@ public:
 
     // Options, all off after reset() but service2_record.
     double (*answer)(uint32_t token) = nullptr;  // instead of the token table
-    bool whole_number_tokens = false;
     bool simulate_events = false;
     bool fail_on_forbidden = false;
     // The word ElementListService2 writes into the first element's host
@@ -133,4 +143,13 @@ public:
 
 private:
     RecordingServices() { reset(); }
+    // ServiceHandler: each call recorded, then served.
+    void lookup_var(HostVar* var) override;
+    void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
+    void forbidden_slot(int slot) override;
+    GaugeDriver* served_driver() override { return driver; }
+    void element_list(int number, Element* first, uint32_t value) override;
+    void mouse_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) override;
+    void mouse_attach(MouseArea* list, GaugeDescriptor* gauge) override;
+    void mouse_detach(MouseArea* list, GaugeDescriptor* gauge) override;
 };

@@ -158,8 +158,8 @@ extern "C" {
 // Gauge 0 is the HUD, gauge 1 the GPS dial.
 EMSCRIPTEN_KEEPALIVE int page_gauge_count() {
     if (!g.gauges[0]) {
-        g.gauges[0] = std::make_unique<PageGauge>(qelmora_Linkage, qelmora_ImportTable, 0);
-        g.gauges[1] = std::make_unique<PageGauge>(tovik_Linkage, tovik_ImportTable, 1);
+        g.gauges[0] = std::make_unique<PageGauge>(qelmora_Linkage, qelmora_ImportTable);
+        g.gauges[1] = std::make_unique<PageGauge>(tovik_Linkage, tovik_ImportTable);
     }
     return 2;
 }
@@ -361,12 +361,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_inspect(int i, int k) {
     for (int s = 0; s < v.slot_count(); ++s) {
         const VarSlot& slot = v.slot(s);
         const char* name = name_of_token(slot.token);
-        double value = slot.value;
-        if (stored_as_integer(slot.token)) {  // a flags word: a whole number's bytes
-            int64_t whole;
-            std::memcpy(&whole, &slot.value, sizeof whole);
-            value = static_cast<double>(whole);
-        }
+        const double value = stored_value(slot);
         if (s) out += ",";
         out += "{\"slot\":" + std::to_string(s) + ",\"axis\":" + json_string(v.kind().slots[s].axis_name) +
                ",\"token\":" + json_string(hex(slot.token)) + ",\"name\":" + json_string(name ? name : "") +

@@ -1,4 +1,4 @@
-// page_gauge.cpp - the page's service tables, pictures from PNG files, the
+// page_gauge.cpp - the page's services, pictures from the packs, the
 // drawing plan and one frame's snapshot.
 #include "web/wasm/page_gauge.h"
 
@@ -14,83 +14,10 @@
 #include "panel/flights/text_format.h"
 #include "panel/flights/var_names.h"
 
-namespace {
-
-constexpr int kHosts = 2;
-PageGauge* g_hosts[kHosts] = {};
-HostServices g_services[kHosts] = {};
-
-template <int H, int Number>
-void GAUGE_CALL element_list_service(Element* first) {
-    g_hosts[H]->driver().service_element_list(Number, first, 0);
-}
-template <int H, int Number>
-void GAUGE_CALL element_list_service_value(Element* first, uint32_t value) {
-    g_hosts[H]->driver().service_element_list(Number, first, value);
-}
-template <int H>
-void GAUGE_CALL mouse_list_prepare(MouseArea* list, GaugeDescriptor* gauge, void* record_plus_4) {
-    g_hosts[H]->driver().service_mouse_prepare(list, gauge, record_plus_4);
-}
-template <int H>
-void GAUGE_CALL mouse_list_attach(MouseArea* list, GaugeDescriptor* gauge) {
-    g_hosts[H]->driver().service_mouse_attach(list, gauge);
-}
-template <int H>
-void GAUGE_CALL mouse_list_detach(MouseArea* list, GaugeDescriptor* gauge) {
-    g_hosts[H]->driver().service_mouse_detach(list, gauge);
-}
-template <int H>
-void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
-    g_hosts[H]->service_trigger_key_event(event_id, parameter);
-}
-template <int H>
-void GAUGE_CALL lookup_var(HostVar* var) {
-    g_hosts[H]->service_lookup_var(var);
-}
-
-// A slot no module may call. Its arguments are unknown, so it cannot return
-// safely; in WebAssembly a call with any arguments already traps on the
-// signature, and one without them is stopped here.
-void GAUGE_CALL forbidden_slot() {
-    std::fprintf(stderr, "page: fault: the module called a host service slot no gauge module may call\n");
-    __builtin_trap();
-}
-
-template <typename Fn>
-HostRoutine as_routine(Fn fn) {
-    return reinterpret_cast<HostRoutine>(fn);
-}
-
-template <int H>
-void fill_services() {
-    HostServices& s = g_services[H];
-    std::fill(std::begin(s.slot), std::end(s.slot), &forbidden_slot);
-    s.slot[host_slot::ElementListService1] = as_routine(&element_list_service<H, 1>);
-    s.slot[host_slot::ElementListService2] = as_routine(&element_list_service_value<H, 2>);
-    s.slot[host_slot::ElementListService3] = as_routine(&element_list_service<H, 3>);
-    s.slot[host_slot::ElementListService4] = as_routine(&element_list_service<H, 4>);
-    s.slot[host_slot::ElementListService5] = as_routine(&element_list_service_value<H, 5>);
-    s.slot[host_slot::ElementListService6] = as_routine(&element_list_service<H, 6>);
-    s.slot[host_slot::ElementListService7] = as_routine(&element_list_service<H, 7>);
-    s.slot[host_slot::MouseListPrepare] = as_routine(&mouse_list_prepare<H>);
-    s.slot[host_slot::MouseListAttach] = as_routine(&mouse_list_attach<H>);
-    s.slot[host_slot::MouseListDetach] = as_routine(&mouse_list_detach<H>);
-    s.slot[host_slot::TriggerKeyEvent] = as_routine(&trigger_key_event<H>);
-    s.slot[host_slot::LookupVar] = as_routine(&lookup_var<H>);
-}
-
-}  // namespace
-
-PageGauge::PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports, int host_number)
-    : linkage_(linkage), imports_(imports), host_number_(host_number),
-      driver_(this) {}
+PageGauge::PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports)
+    : linkage_(linkage), imports_(imports), driver_(this) {}
 
 bool PageGauge::load(std::string* error) {
-    if (host_number_ < 0 || host_number_ >= kHosts || g_hosts[host_number_]) {
-        *error = "host number " + std::to_string(host_number_) + " is taken or out of range";
-        return false;
-    }
     const GaugeDescriptor* gauge = linkage_.gauges[0];
     if (!gauge) {
         *error = "Linkage lists no gauge";
@@ -108,10 +35,8 @@ bool PageGauge::load(std::string* error) {
     values_.start(count);
     callbacks_.assign(count, {});
 
-    g_hosts[host_number_] = this;
-    if (host_number_ == 0) fill_services<0>();
-    else fill_services<1>();
-    imports_.services = &g_services[host_number_];
+    services_.serve(this);
+    imports_.services = services_.services();
     return true;
 }
 
@@ -195,25 +120,17 @@ void PageGauge::compose(bool outside_view) {
     }
 }
 
-void PageGauge::service_trigger_key_event(uint32_t event_id, uint32_t parameter) {
-    std::string line = "frame " + std::to_string(frame_) + ": event " + hex(event_id) + " parameter " +
-                       std::to_string(parameter) + ": ";
-    if (event_id == host_event::set_selected_airspeed && flight_) {
-        flight_->set(var_token::ap_airspeed, static_cast<double>(parameter));
-        line += "the selected airspeed (ap_airspeed) is now " + std::to_string(parameter);
-    } else {
-        line += "not simulated, ignored";
-    }
+void PageGauge::trigger_key_event(uint32_t event_id, uint32_t parameter) {
+    const std::string line = carry_out_event(flight_, frame_, event_id, parameter);
     if (events_.size() < 1000) events_.push_back(line);
 }
 
-void PageGauge::service_lookup_var(HostVar* var) {
-    const double value = flight_ ? flight_->value(var->token) : 0.0;
-    if (stored_as_integer(var->token)) {
-        // The whole number's bytes, lowest first, as the host stores a flags word.
-        const int64_t whole = value > -9.2e18 && value < 9.2e18 ? static_cast<int64_t>(value) : 0;
-        std::memcpy(&var->value, &whole, sizeof whole);
-        return;
-    }
-    var->value = value;
+void PageGauge::lookup_var(HostVar* var) { look_up_variable(flight_, var); }
+
+// Its arguments are unknown, so it cannot return safely; in WebAssembly a
+// call with any arguments already traps on the signature, and one without
+// them is stopped here.
+void PageGauge::forbidden_slot(int slot) {
+    std::fprintf(stderr, "page: fault: the module called host service slot %d, which no gauge module may call\n", slot);
+    __builtin_trap();
 }

@@ -6,14 +6,15 @@
 // Linkage and ImportTable records as the simulator would. Its pictures are
 // the module's bitmaps, packed into one file at build time (picture_pack.h),
 // which the page fetches and hands over one by one before the gauge is
-// loaded; they are decoded with the panel's bitmap decoder. The host answers
-// LookupVar from the flight, carries out the one event the simulation knows
-// (0x101F5 sets the selected airspeed) and passes the element-list and
-// mouse-list services to the driver. Texts are left to the page, which
+// loaded; they are decoded with the panel's bitmap decoder. Each gauge has a
+// service table of its own (engine/service_table.h): LookupVar answers from
+// the flight and TriggerKeyEvent carries out the one event the simulation
+// knows (panel/flights/simulation.h), the element-list and mouse-list
+// services go to the driver. Texts are left to the page, which
 // draws them with the canvas text functions: the frame the host composes
 // holds everything else.
 //
-//   PageGauge hud(qelmora_Linkage, qelmora_ImportTable, 0);
+//   PageGauge hud(qelmora_Linkage, qelmora_ImportTable);
 //   hud.add_picture(0x2000, "hud_background", bitmap, size, &error); ...
 //   if (!hud.load(&error)) ...
 //   hud.install();
@@ -31,6 +32,7 @@
 #include "panel/flights/flight.h"
 #include "engine/frame_values.h"
 #include "engine/gauge_driver.h"
+#include "engine/service_table.h"
 #include "panel/drawing/gauge_plan.h"
 #include "panel/drawing/text_style.h"
 
@@ -41,10 +43,9 @@ struct CallbackResult {
     double result;
 };
 
-class PageGauge : private DriverHooks {
+class PageGauge : private DriverHooks, private ServiceHandler {
 public:
-    // `host_number` (0 or 1) picks the service table this gauge is given.
-    PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports, int host_number);
+    PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports);
     PageGauge(const PageGauge&) = delete;
     PageGauge& operator=(const PageGauge&) = delete;
 
@@ -75,19 +76,21 @@ public:
     // Every event the module sent this session, with what the simulation did.
     const std::vector<std::string>& events() const { return events_; }
 
-    // Called by the service table.
-    void service_lookup_var(HostVar* var);
-    void service_trigger_key_event(uint32_t event_id, uint32_t parameter);
-
 private:
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
-    void refresh_slot(HostVar* slot) override { service_lookup_var(slot); }
+    // ServiceHandler: the services the module calls.
+    void lookup_var(HostVar* var) override;
+    void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
+    [[noreturn]] void forbidden_slot(int slot) override;
+    GaugeDriver* served_driver() override { return &driver_; }
+    // DriverHooks
+    void refresh_slot(HostVar* slot) override { lookup_var(slot); }
     void after_call(const ModuleCall& call) override;
     void frame_drawn(int frame) override;
 
     ModuleLinkage& linkage_;
     ModuleImportTable& imports_;
-    int host_number_;
+    ServiceTable services_;
     GaugeDriver driver_;
     GaugePlan plan_;
     std::vector<TextStyle> text_styles_;
