@@ -307,7 +307,32 @@ bool FlightReader::read_header(std::string* error) {
             *error = where(c.column) + "empty column name in the header";
             return false;
         }
-        if (is_time_column(c.text)) {
+        std::string_view name, unit;
+        if (!split_unit(c.text, &name, &unit)) {
+            *error = where(c.column) + "column name " + cell_quoted(c.text) +
+                     " has brackets but no unit at its end (a unit is written as in vertical_speed[fpm])";
+            return false;
+        }
+        const bool time = is_time_column(name);
+        uint32_t token = 0;
+        if (!time && !token_for_column(name, &token)) {
+            const std::string hint = did_you_mean(name);
+            *error = where(c.column) + "unknown variable " + cell_quoted(name) +
+                     (hint.empty() ? " (a name that panel vars lists, a token such as 0x4E, or time)"
+                                   : "; " + hint + " (panel vars lists every name)");
+            return false;
+        }
+        double to_host = 1;
+        if (!unit.empty()) {
+            std::string why;
+            const VarUnit* u = find_unit(token, unit, &why);
+            if (!u) {
+                *error = where(c.column) + why;
+                return false;
+            }
+            to_host = u->to_host;
+        }
+        if (time) {
             if (time_column_ >= 0) {
                 *error = where(c.column) + "the time column appears twice in the header";
                 return false;
@@ -316,18 +341,11 @@ bool FlightReader::read_header(std::string* error) {
             column_var_.push_back(-1);
             continue;
         }
-        uint32_t token = 0;
-        if (!token_for_column(c.text, &token)) {
-            const std::string hint = did_you_mean(c.text);
-            *error = where(c.column) + "unknown variable " + cell_quoted(c.text) +
-                     (hint.empty() ? " (a name that panel vars lists, a token such as 0x4E, or time)"
-                                   : "; " + hint + " (panel vars lists every name)");
-            return false;
-        }
         if (!seen.insert(token).second) {
             *error = where(c.column) + "variable " + cell_quoted(c.text) + " appears twice in the header";
             return false;
         }
+        to_host_.push_back(to_host);
         column_var_.push_back(static_cast<int>(tokens_.size()));
         tokens_.push_back(token);
         names_.push_back(c.text);
@@ -396,7 +414,7 @@ bool FlightReader::read_row(std::string* error) {
             double v = 0;
             if (!parse_cell(c, &v, error)) return false;
             note_unusual(static_cast<size_t>(var), c, v);
-            current_.values[var] = v;
+            current_.values[var] = v * to_host_[var];
             current_.present[var] = 1;
             current_.known[var] = 1;
         }

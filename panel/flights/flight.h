@@ -5,7 +5,9 @@
 // LF, CRLF or CR). Lines whose first non-blank character is '#' are comments
 // and blank lines are skipped. The first other line is the header: one
 // column per variable, by name (in any case: `pitch`, `Ground Speed`) or by
-// token (`0x4E`), see var_names.h, and optionally a `time` column. Cells are
+// token (`0x4E`), see var_names.h, and optionally a `time` column; a name
+// may end in its unit, `vertical_speed[fpm]` (var_names.h), and the values
+// of that column are turned into the host's unit as they are read. Cells are
 // separated by commas; a header without a comma but with semicolons (or
 // tabs) makes the file semicolon- (or tab-) separated, and its numbers may
 // then use a decimal comma. A cell may be quoted ("1.5", "a ""b"""), but not
@@ -174,6 +176,7 @@ private:
     std::vector<uint32_t> tokens_;
     std::vector<std::string> names_;  // each variable column's header cell, for notes
     std::vector<Between> between_;
+    std::vector<double> to_host_;     // per variable column: its unit's factor to the host's
     std::vector<uint8_t> noted_;
 
     // Rows and frames.

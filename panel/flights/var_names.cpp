@@ -152,6 +152,76 @@ const struct {
 
 constexpr int kVarCount = static_cast<int>(sizeof kNamedVars / sizeof kNamedVars[0]);
 
+// The units a column may name, per variable, the host's own first.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kFeetPerMetre = 1 / kMetresPerFoot;
+constexpr double kMetresPerNm = 1852.0;
+constexpr double kFpsPerKnot = kMetresPerNm / kMetresPerFoot / 3600;
+constexpr double kFpsPerKmh = 1000 / kMetresPerFoot / 3600;
+constexpr double kKnotsPerKmh = 1000 / kMetresPerNm;
+constexpr double kKnotsPerMs = 3600 / kMetresPerNm;
+constexpr int kMostUnits = 4;
+
+constexpr VarUnit kInDegrees{"deg", "degrees", 1};
+constexpr VarUnit kKnots{"kt", "knots", 1};
+constexpr VarUnit kKnotsFromKmh{"km/h", "kilometres per hour", kKnotsPerKmh};
+constexpr VarUnit kKnotsFromMs{"m/s", "metres per second", kKnotsPerMs};
+constexpr VarUnit kFeet{"ft", "feet", 1};
+constexpr VarUnit kFeetFromMetres{"m", "metres", kFeetPerMetre};
+constexpr VarUnit kInRadians{"rad", "radians", 1};
+constexpr VarUnit kRadiansFromDegrees{"deg", "degrees", kPi / 180};
+
+const struct {
+    const char* name;
+    VarUnit units[kMostUnits];  // ended by a unit without a name where there are fewer
+} kUnits[] = {
+    {"time", {{"s", "seconds", 1}}},
+    {"pitch", {{"down", "degrees, positive nose down", 1}, {"up", "degrees, positive nose up", -1}}},
+    {"bank", {{"left", "degrees, positive left wing down", 1}, {"right", "degrees, positive right wing down", -1}}},
+    {"heading", {kInDegrees}},
+    {"airspeed", {kKnots, kKnotsFromKmh, kKnotsFromMs}},
+    {"ground_speed",
+     {{"fps", "feet per second", 1}, {"kt", "knots", kFpsPerKnot}, {"km/h", "kilometres per hour", kFpsPerKmh},
+      {"m/s", "metres per second", kFeetPerMetre}}},
+    {"vertical_speed",
+     {{"fps", "feet per second", 1}, {"fpm", "feet per minute", 1.0 / 60}, {"m/s", "metres per second", kFeetPerMetre}}},
+    {"altitude", {kFeet, kFeetFromMetres}},
+    {"radio_height", {{"m", "metres", 1}, {"ft", "feet", kMetresPerFoot}}},
+    {"ground_track", {kInRadians, kRadiansFromDegrees}},
+    {"mach_raw", {{"raw", "Mach number times 2048", 1}, {"mach", "Mach number", 2048}}},
+    {"wind_direction", {kInDegrees}},
+    {"wind_speed", {kKnots, kKnotsFromKmh, kKnotsFromMs}},
+    {"ap_airspeed", {kKnots, kKnotsFromKmh}},
+    {"ap_altitude", {kFeet, kFeetFromMetres}},
+    {"ap_heading", {kInDegrees}},
+    {"nav_course", {kInDegrees}},
+    {"bearing_pointer_angle", {kInDegrees}},
+    // -1 (no DME) must stay -1: nautical miles alone.
+    {"dme_distance", {{"nm", "nautical miles", 1}}},
+    {"gps_distance", {{"m", "metres", 1}, {"nm", "nautical miles", kMetresPerNm}, {"km", "kilometres", 1000}}},
+    {"gps_bearing", {kInRadians, kRadiansFromDegrees}},
+    {"waypoint_bearing", {kInDegrees}},
+    {"reference_heading", {kInDegrees}},
+};
+
+// Longer ways to write a unit, and the unit each means.
+const struct {
+    const char* written;
+    const char* unit;
+} kUnitSpellings[] = {
+    {"ft/s", "fps"},  {"ft/min", "fpm"}, {"knots", "kt"},  {"kts", "kt"},       {"kn", "kt"},
+    {"kmh", "km/h"},  {"kph", "km/h"},   {"mps", "m/s"},   {"feet", "ft"},      {"metres", "m"},
+    {"meters", "m"},  {"degrees", "deg"}, {"radians", "rad"}, {"seconds", "s"},
+};
+
+std::string lower_case(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -206,6 +276,65 @@ const NamedVar* var_of_token(uint32_t token) {
     for (const NamedVar& v : kNamedVars)
         if (v.token == token) return &v;
     return nullptr;
+}
+
+std::vector<VarUnit> units_of(uint32_t token) {
+    const char* name = token == 0 ? kTimeColumn.name : name_of_token(token);
+    std::vector<VarUnit> out;
+    if (!name) return out;
+    for (const auto& entry : kUnits)
+        if (std::string(entry.name) == name)
+            for (const VarUnit& u : entry.units)
+                if (u.name) out.push_back(u);
+    return out;
+}
+
+bool split_unit(std::string_view header, std::string_view* name, std::string_view* unit) {
+    size_t end = header.size();
+    while (end > 0 && (header[end - 1] == ' ' || header[end - 1] == '\t')) --end;
+    *name = header;
+    *unit = {};
+    if (end == 0 || header[end - 1] != ']') return true;  // no unit: the whole cell names the variable
+    const size_t open = header.rfind('[', end - 1);
+    if (open == std::string_view::npos || end < open + 3 || header.find(']', open) != end - 1) return false;
+    size_t name_end = open;
+    while (name_end > 0 && (header[name_end - 1] == ' ' || header[name_end - 1] == '\t')) --name_end;
+    *name = header.substr(0, name_end);
+    *unit = header.substr(open + 1, end - 1 - (open + 1));
+    return true;
+}
+
+const VarUnit* find_unit(uint32_t token, std::string_view unit, std::string* why) {
+    std::string wanted = lower_case(unit);
+    wanted.erase(0, std::min(wanted.size(), wanted.find_first_not_of(" \t")));
+    while (!wanted.empty() && (wanted.back() == ' ' || wanted.back() == '\t')) wanted.pop_back();
+    for (const auto& s : kUnitSpellings)
+        if (wanted == s.written) wanted = s.unit;
+    const char* name = token == 0 ? kTimeColumn.name : name_of_token(token);
+    for (const auto& entry : kUnits) {
+        if (!name || std::string(entry.name) != name) continue;
+        for (const VarUnit& u : entry.units)
+            if (u.name && wanted == u.name) return &u;
+    }
+    const std::string choices = unit_choices(token);
+    const std::string what = name ? std::string(name) : hex(token);
+    if (choices.empty()) {
+        *why = what + " takes no unit: its values are in the host's own (panel vars tells which)";
+        return nullptr;
+    }
+    *why = what + " takes the units " + choices + ", not '" + std::string(unit) + "'";
+    for (const VarUnit& u : units_of(token))
+        if (wanted.size() > 1 && edit_distance(wanted, u.name) == 1) {
+            *why += "; did you mean " + std::string(u.name) + "?";
+            break;
+        }
+    return nullptr;
+}
+
+std::string unit_choices(uint32_t token) {
+    std::string out;
+    for (const VarUnit& u : units_of(token)) out += out.empty() ? std::string(u.name) + " (the default)" : ", " + std::string(u.name);
+    return out;
 }
 
 const char* name_of_token(uint32_t token) {

@@ -9,6 +9,12 @@
 // `time` column. token_for_column() turns a name or token into the token;
 // nearest_names() suggests names for a misspelt one. `panel vars` and the
 // README's table are made from this table (var_reference.h).
+//
+// A column may name the unit its values are in after the name, in square
+// brackets (`vertical_speed[fpm]`, `pitch[up]`): units_of() lists the
+// units each variable takes, the host's own first, which is also what a
+// column without a unit is in; the reader turns every value into the host's
+// unit as it reads it.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +41,13 @@ struct NamedVar {
     Between between;
 };
 
+// A unit a column may name: a value v in it is v * to_host in the host's unit.
+struct VarUnit {
+    const char* name;   // as a header writes it, in any case: "fpm"
+    const char* words;  // "feet per minute"
+    double to_host;
+};
+
 // Every named host variable, one entry per name, in the order of the reference.
 const NamedVar* named_vars(int* count);
 
@@ -55,6 +68,24 @@ bool token_for_column(std::string_view header, uint32_t* token);
 
 // The table entry of a token, or null when it has none.
 const NamedVar* var_of_token(uint32_t token);
+
+// The units a column of the token (0: the time column) may name, the
+// host's own first; none for a token without a table entry or whose values
+// are codes, flags or host units without a name.
+std::vector<VarUnit> units_of(uint32_t token);
+
+// A header cell split into its variable and its unit: "vertical_speed[fpm]"
+// gives "vertical_speed" and "fpm", "pitch" gives "pitch" and "". False
+// when the cell ends in ']' without a unit in one pair of brackets before it.
+bool split_unit(std::string_view header, std::string_view* name, std::string_view* unit);
+
+// The unit `unit` (any case; a few long forms such as "ft/min" and "knots"
+// too) of a column of `token`; null, with *why saying which units the
+// variable takes, when it takes no such unit.
+const VarUnit* find_unit(uint32_t token, std::string_view unit, std::string* why);
+
+// "fps (the default), fpm, m/s", or "" for a token that takes none.
+std::string unit_choices(uint32_t token);
 
 // The name of a token, or null when it has none.
 const char* name_of_token(uint32_t token);

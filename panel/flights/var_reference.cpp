@@ -45,13 +45,23 @@ const char* between_words(Between between) {
     return "";
 }
 
+// "`fps` (the default), `fpm`, `m/s`", or "-" for a variable that takes no unit.
+std::string units_markdown(const NamedVar& v) {
+    std::string out;
+    for (const VarUnit& u : units_of(v.token))
+        out += out.empty() ? std::string("`") + u.name + "` (the default)" : std::string(", `") + u.name + "`";
+    return out.empty() ? "-" : out;
+}
+
 std::string vars_markdown() {
     std::string out =
-        "| name | token | unit | meaning and sign | typical | between time-stamped rows | read by |\n"
-        "|---|---|---|---|---|---|---|\n";
+        "| name | token | unit | units a column may name | meaning and sign | typical | between time-stamped rows | "
+        "read by |\n"
+        "|---|---|---|---|---|---|---|---|\n";
     auto row = [&](const NamedVar& v) {
-        out += std::string("| `") + v.name + "` | " + token_text(v) + " | " + v.unit + " | " + v.meaning + " | " +
-               v.typical + " | " + (v.token != 0 ? between_words(v.between) : "-") + " | " + v.read_by + " |\n";
+        out += std::string("| `") + v.name + "` | " + token_text(v) + " | " + v.unit + " | " + units_markdown(v) +
+               " | " + v.meaning + " | " + v.typical + " | " + (v.token != 0 ? between_words(v.between) : "-") +
+               " | " + v.read_by + " |\n";
     };
     row(time_column());
     int count = 0;
@@ -63,6 +73,10 @@ std::string vars_markdown() {
 std::string var_text(const NamedVar& v, int width) {
     const std::string head = std::string(v.name) + "  " + token_text(v) + "  " + v.unit + ", typically " + v.typical;
     std::string out = wrapped(head, "", width) + wrapped(v.meaning, "    ", width);
+    std::string units;
+    for (const VarUnit& u : units_of(v.token))
+        units += (units.empty() ? "" : ", ") + std::string(u.name) + " (" + u.words + ")";
+    if (!units.empty()) out += wrapped("units a column may name: " + units + "; the first is the default", "    ", width);
     if (v.token != 0) out += wrapped(std::string("between time-stamped rows: ") + between_words(v.between), "    ", width);
     return out + wrapped(std::string("read by: ") + v.read_by, "    ", width);
 }
@@ -70,9 +84,10 @@ std::string var_text(const NamedVar& v, int width) {
 std::string vars_text(int width) {
     std::string out =
         "Columns a flight file may have: a variable by name (any case) or by token\n"
-        "(0x4E), and time. Each variable: its token, unit, typical values and how the\n"
-        "frames between time-stamped rows get it; what it means, with its sign; which\n"
-        "module elements read it.\n\n";
+        "(0x4E), and time; a name may end in the unit of its values, in brackets\n"
+        "(vertical_speed[fpm], pitch[up]). Each variable: its token, unit, typical\n"
+        "values and how the frames between time-stamped rows get it; what it means,\n"
+        "with its sign; the units a column may name; which module elements read it.\n\n";
     out += var_text(time_column(), width);
     int count = 0;
     const NamedVar* vars = named_vars(&count);

@@ -9,8 +9,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -314,6 +316,39 @@ TEST_F(FlightCommand, RenderNotesNanCellsAndNamesWhatTheFlightLacks) {
     EXPECT_EQ(sample.code, 0) << sample.output;
     EXPECT_EQ(sample.output.find("does not give"), std::string::npos) << sample.output;
     EXPECT_EQ(frames_written(), 1);
+}
+
+// A flight in a pilot's units and the same flight in the host's: the same
+// frames, pixel for pixel (the host's values written out by hand here).
+TEST_F(FlightCommand, AFlightInAPilotsUnitsRendersTheFramesOfTheSameFlightInTheHosts) {
+    const std::string pilot = write("pilot.csv",
+                                    "time,ground_speed[kt],vertical_speed[fpm],radio_height[ft],pitch[up],bank[right],"
+                                    "ground_track[deg],gps_distance[nm],airspeed,heading\n"
+                                    "0,120,-700,1500,3,20,90,5,118,92\n"
+                                    "2,130,600,1200,-2,-15,100,4.5,126,101\n");
+    const double fps_per_knot = 1852.0 / 0.3048 / 3600, radians_per_degree = 3.14159265358979323846 / 180;
+    char host_text[512];
+    std::snprintf(host_text, sizeof host_text,
+                  "time,ground_speed,vertical_speed,radio_height,pitch,bank,ground_track,gps_distance,airspeed,heading\n"
+                  "0,%.17g,%.17g,%.17g,-3,-20,%.17g,9260,118,92\n2,%.17g,10,%.17g,2,15,%.17g,8334,126,101\n",
+                  120 * fps_per_knot, -700 * (1 / 60.0), 1500 * 0.3048, 90 * radians_per_degree, 130 * fps_per_knot,
+                  1200 * 0.3048, 100 * radians_per_degree);
+    const std::string host = write("host.csv", host_text);
+    for (const char* name : {"pilot", "host"}) {
+        const PanelRun r = run_panel(std::string("render \"") + QELMORA_GAU + "\" --flight \"" + path(name) +
+                                     ".csv\" --out \"" + path(name) + "\" --mode 1 --scene --every 6");
+        ASSERT_EQ(r.code, 0) << r.output;
+    }
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "pilot")) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream a(entry.path(), std::ios::binary), b(dir_ / "host" / entry.path().filename(), std::ios::binary);
+        const std::string pa((std::istreambuf_iterator<char>(a)), {}), pb((std::istreambuf_iterator<char>(b)), {});
+        EXPECT_FALSE(pa.empty());
+        EXPECT_EQ(pa, pb) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 7);  // frames 0, 6, ..., 36 of the 37 in 2 s
 }
 
 TEST_F(FlightCommand, RenderSuggestsNamesForAMisspeltOne) {

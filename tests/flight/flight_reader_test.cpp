@@ -1,8 +1,10 @@
 // flight_reader_test.cpp - flight files: header names and tokens, rows and
 // empty cells, the forms spreadsheets save, time-stamped rows resampled to
-// the frame rate, reading in chunks, notes and errors.
+// the frame rate, reading in chunks, units named in the header, notes and
+// errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -291,7 +293,50 @@ TEST(TimedFlight, ANanStaysANanBetweenRows) {
     EXPECT_EQ(cell(f, 2, 0), 1);
 }
 
-// ---- errors
+// ---- units
+
+// A column that names its unit gives the host the value in the host's
+// unit; without one the value is the host's. Each case: the header cell,
+// the value written and the host's value (worked out by hand).
+TEST(FlightUnits, AColumnInAPilotsUnitGivesTheHostsValue) {
+    const struct {
+        const char* header;
+        double written, host;
+    } cases[] = {
+        {"vertical_speed[fpm]", 600, 10},          {"vertical_speed [ft/min]", -300, -5},
+        {"vertical_speed[m/s]", 3.048, 10},        {"vertical_speed[FPS]", 4, 4},
+        {"ground_speed[kt]", 120, 202.537183},     {"ground_speed[km/h]", 180, 164.041995},
+        {"ground_speed[m/s]", 30.48, 100},         {"airspeed[km/h]", 185.2, 100},
+        {"airspeed[kt]", 140, 140},                {"altitude[m]", 304.8, 1000},
+        {"radio_height[ft]", 1000, 304.8},         {"ground_track[deg]", 90, kPi / 2},
+        {"gps_bearing[deg]", 180, kPi},            {"gps_distance[nm]", 2.5, 4630},
+        {"gps_distance[km]", 1.5, 1500},           {"pitch[up]", 5, -5},
+        {"pitch[down]", 5, 5},                     {"bank[right]", 25, -25},
+        {"bank[left]", 25, 25},                    {"mach_raw[mach]", 0.5, 1024},
+        {"wind_speed[m/s]", 10, 19.438445},        {"ap_altitude[m]", 3048, 10000},
+        {"0x22C[fpm]", 60, 1},                     {"heading[deg]", 270, 270},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.header) + "\n" + std::to_string(c.written) + "\n";
+        const Flight f = parsed(text);
+        ASSERT_EQ(f.rows, 1) << c.header;
+        EXPECT_NEAR(cell(f, 0, 0), c.host, 1e-6 * std::max(1.0, std::fabs(c.host))) << c.header;
+    }
+}
+
+// Between time-stamped rows a value in a pilot's unit moves as the host's
+// does: a track in degrees the short way round through north.
+TEST(FlightUnits, TimeStampedRowsInAPilotsUnitAreFoundBetweenAsTheHostsAre) {
+    const Flight deg = parsed("time[s],ground_track[deg],pitch[up]\n0,350,2\n1,10,4\n", 2);
+    const Flight host = parsed("time,ground_track,pitch\n0,6.1086523819801535,-2\n1,0.17453292519943295,-4\n", 2);
+    ASSERT_EQ(deg.rows, 3);
+    ASSERT_EQ(host.rows, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) EXPECT_NEAR(cell(deg, r, c), cell(host, r, c), 1e-12) << r << " " << c;
+    EXPECT_NEAR(cell(deg, 1, 0), 0, 1e-12);
+    EXPECT_NEAR(cell(deg, 1, 1), -3, 1e-12);
+}
+
 
 TEST(FlightFile, ErrorsNameFileLineAndColumn) {
     struct Case {
@@ -327,6 +372,17 @@ TEST(FlightFile, ErrorsNameFileLineAndColumn) {
         {"pitch,time\n0,1\n2,nan\n", "f.csv:3:3: time 'nan' is not a finite number of seconds"},
         {"time,pitch\n0,1\n1e12,2\n", "f.csv:3:1: time 1e+12 is 1e+12 s after the first row: too many frames"},
         {"# only a comment\n", "f.csv:2:1: no header line"},
+        {"vertical_speed[fmp]\n",
+         "f.csv:1:1: vertical_speed takes the units fps (the default), fpm, m/s, not 'fmp'; did you mean fpm?"},
+        {"pitch,bank[up]\n", "f.csv:1:7: bank takes the units left (the default), right, not 'up'"},
+        {"ils_nav_flag[kt]\n", "f.csv:1:1: ils_nav_flag takes no unit: its values are in the host's own"},
+        {"0x1234[ft]\n", "f.csv:1:1: 0x1234 takes no unit"},
+        {"time[ms],pitch\n", "f.csv:1:1: time takes the units s (the default), not 'ms'"},
+        {"pitch[]\n", "f.csv:1:1: column name 'pitch[]' has brackets but no unit at its end"},
+        {"pitch[up]x\n", "f.csv:1:1: unknown variable 'pitch[up]x'"},
+        {"pitch[[up]\n", "f.csv:1:1: unknown variable 'pitch['"},
+        {"pitch]\n", "f.csv:1:1: column name 'pitch]' has brackets"},
+        {"vertcal_speed[fpm]\n", "f.csv:1:1: unknown variable 'vertcal_speed'; did you mean vertical_speed?"},
         {"", "f.csv:1:1: no header line"},
     };
     for (const Case& c : cases) {
