@@ -148,6 +148,7 @@ int command_fly(const std::vector<std::string>& args) {
     }
     if (o.modules.empty() && o.panel.panel.empty())
         return usage_error("fly needs a module (MODULE.gau) or --panel PANEL.CFG", "fly");
+    use_desktop_of_display();  // before the first GDI call: the texts' too
     GdiTextRasterizer texts;
     FlySession session(o, &texts);
     if (const int code = session.prepare()) return code;

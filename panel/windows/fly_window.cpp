@@ -41,7 +41,41 @@ bool register_class(std::string* error) {
     return true;
 }
 
+// Whether the program runs under Wine, whose ntdll carries its version.
+bool under_wine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::string display_variable() {
+    char display[256] = "";
+    const DWORD n = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+    return n > 0 && n < sizeof display ? display : "";
+}
+
+// Why no window opens, as far as the program can tell.
+std::string no_window_reason(DWORD code) {
+    const std::string what = "cannot open a window (Windows error " + std::to_string(code) + ")";
+    if (code != ERROR_INVALID_WINDOW_HANDLE || !under_wine()) return what;
+    const std::string display = display_variable();
+    if (display.empty())
+        return what + ": no X display; under Wine, set DISPLAY to one (an X server or Xvfb, such as DISPLAY=:0)";
+    return what + ": the X display " + display + " cannot be opened; is an X server running there and may this user "
+           "use it (xdpyinfo -display " + display + " tells)?";
+}
+
 }  // namespace
+
+void use_desktop_of_display() {
+    if (!under_wine()) return;
+    const std::string display = display_variable();
+    if (display.empty()) return;
+    // One desktop per display: a run on another display gets its own.
+    const std::string name = "panel fly on " + display;
+    HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    if (!desktop || !SetThreadDesktop(desktop)) return;  // the shared desktop, as before
+    GetDesktopWindow();  // starts the desktop with this display and settles the driver on it
+}
 
 FlyWindow::~FlyWindow() {
     close();
@@ -60,12 +94,7 @@ bool FlyWindow::open(const std::string& title, int width, int height, const std:
     window_ = CreateWindowExA(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                               nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (!window_) {
-        const DWORD code = GetLastError();
-        *error = "cannot open a window (Windows error " + std::to_string(code) + ")" +
-                 (code == ERROR_INVALID_WINDOW_HANDLE
-                      ? ": no desktop to open it on (under Wine: DISPLAY must name an X display, the same for"
-                        " every program of the Wine prefix)"
-                      : "");
+        *error = no_window_reason(GetLastError());
         return false;
     }
     resize_to_content();

@@ -18,6 +18,16 @@
 
 #include "panel/drawing/picture.h"
 
+// Under Wine, with DISPLAY naming an X display: puts the calling thread on a
+// desktop of its own for that display, and makes its desktop window there.
+// Wine starts the desktop of a prefix once, with the display of the first
+// program that needs it: after a display-less run in the same prefix, the
+// shared desktop has no display and no window can be opened on it, while a
+// desktop of our own is started with ours. Call on the window's thread
+// before any other window or GDI call of the process, which would settle the
+// process's display driver on the shared desktop. Does nothing on Windows.
+void use_desktop_of_display();
+
 class FlyWindowEvents {
 public:
     virtual ~FlyWindowEvents() = default;

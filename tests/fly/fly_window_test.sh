@@ -16,6 +16,8 @@
 #     one window chosen shows just that window;
 #   - flown live, Right held for two seconds banks the aircraft to the
 #     right on the HUD and on the outside view;
+#   - in the build's own prefix, while a run without a display uses it, the
+#     window opens all the same;
 #   - render's errors and exit codes, and a module that misbehaves.
 set -uo pipefail
 wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 overrun=$6 flights=$7 work=$8 panel_cfg=$9
@@ -35,6 +37,7 @@ cd "$work" || exit 1
 # windows go to our display: Wine shows every window of a prefix on the
 # display its first program found, and other tests run without one.
 [[ -f $build_prefix/system.reg ]] || "$wine_run" "$panel" --help >/dev/null 2>&1  # makes the build's prefix
+build_wine_run=$wine_run
 mkdir prefix
 cp -a "$build_prefix"/.update-timestamp "$build_prefix"/*.reg "$build_prefix"/dosdevices prefix/
 ln -s "$build_prefix/drive_c" prefix/drive_c
@@ -102,6 +105,29 @@ render() {  # render OUT ARGS...: panel render of the approach into OUT
     shift
     "$wine_run" "$panel" render "$hud" --flight "$flights/approach.csv" --scene --out "$out" "$@" >/dev/null 2>"$out.err"
 }
+
+echo "== the build's prefix, shared with a run that has no display"
+# A render without a display starts the prefix's shared desktop without
+# one; panel fly opens its window on a desktop of its own for our display.
+env -u DISPLAY "$build_wine_run" "$panel" render "$hud" --flight "$flights/approach.csv" --out busy --every 1 \
+    >busy.out 2>&1 &
+busy=$!
+sleep 3
+"$build_wine_run" "$panel" fly "$hud" --flight "$flights/approach.csv" >shared.out 2>shared.err &
+fly_pid=$!
+win=
+for _ in $(seq 300); do
+    win=$(xdotool search --name '^panel fly' 2>/dev/null | head -1)
+    [[ -n $win ]] && break
+    kill -0 "$fly_pid" 2>/dev/null || break
+    sleep 0.1
+done
+check "the window opens while a run without a display uses the prefix ($(head -1 shared.err))" [ -n "$win" ]
+[[ -n $win ]] && key Escape
+wait_exit
+check "and Escape ends it with exit 0" [ $? == 0 ]
+kill "$busy" 2>/dev/null
+wait "$busy" 2>/dev/null
 
 echo "== played back, recorded, paused, clicked, saved"
 # Gauge points: the mode area (110, 51, 28 x 49), the guidance-cue area
