@@ -18,16 +18,31 @@ struct ModeControl {
     int next[kMaxModes];  // the mode after a click, by the mode before
 };
 
+// What a pilot calls a mouse area and what a click on it does (beyond a mode change).
+struct NamedArea {
+    int entry;  // in the gauge's first mouse-area list
+    const char* name;
+    const char* does;  // "" for a mode control, whose hint names the mode it goes to
+};
+
 struct ModalGauge {
-    const char* name;  // the descriptor's name
-    int modes;         // 0 to modes - 1; every load starts in 0
+    const char* name;   // the descriptor's name
+    const char* label;  // what a pilot calls the gauge: "HUD"
+    int modes;          // 0 to modes - 1; every load starts in 0
+    const char* mode_names[kMaxModes];
     ModeControl controls[2];
+    NamedArea areas[3];
 };
 
 const ModalGauge kModalGauges[] = {
     // The HUD: the mode area cycles 0, 1, 2, 3 and back to 0 (stowed, 4,
     // also goes to 0); the stow area stows from any mode and un-stows to 0.
-    {"qelmor", 5, {{"mode area", 1, false, {1, 2, 3, 0, 0}}, {"stow area", 2, true, {4, 4, 4, 4, 0}}}},
+    {"qelmor",
+     "HUD",
+     5,
+     {"off", "primary", "approach", "approach, no lines", "stowed"},
+     {{"mode area", 1, false, {1, 2, 3, 0, 0}}, {"stow area", 2, true, {4, 4, 4, 4, 0}}},
+     {{1, "display mode", ""}, {2, "stow", ""}, {3, "guidance cue", "switches the guidance cue on or off"}}},
 };
 
 const ModalGauge* modal_gauge(const std::string& name) {
@@ -138,6 +153,57 @@ int mode_after_click(const std::string& gauge_name, const std::vector<const Mous
         return next >= 0 && next < g->modes ? next : mode;
     }
     return mode;
+}
+
+std::string mode_title(const std::string& gauge_name, int mode) {
+    const ModalGauge* g = modal_gauge(gauge_name);
+    if (!g || mode < 0 || mode >= g->modes) return "";
+    return std::string(g->label) + ": " + g->mode_names[mode];
+}
+
+std::vector<LabelledArea> labelled_areas(const std::string& gauge_name, const std::vector<const MouseArea*>& lists) {
+    const ModalGauge* g = modal_gauge(gauge_name);
+    std::vector<LabelledArea> out;
+    for (size_t l = 0; l < lists.size(); ++l) {
+        const int length = mouse_list_length(lists[l]);
+        for (int i = 0; i + 1 < length; ++i) {
+            const MouseArea& a = lists[l][i];
+            if (a.kind != MouseAreaWithHandler || a.box.width <= 0 || a.box.height <= 0) continue;
+            LabelledArea labelled{&a, a.box, (a.event_flags & kMouseLeftSingle) != 0,
+                                  (a.event_flags & kMouseRightSingle) != 0, ""};
+            if (g && l == 0)
+                for (const NamedArea& n : g->areas)
+                    if (n.name && n.entry == i) labelled.name = n.name;
+            if (labelled.name.empty())
+                labelled.name = "area " + (lists.size() > 1 ? std::to_string(l + 1) + "." : std::string()) +
+                                std::to_string(i);
+            out.push_back(labelled);
+        }
+    }
+    return out;
+}
+
+std::string area_hint(const std::string& gauge_name, const std::vector<const MouseArea*>& lists,
+                      const MouseArea* area, int mode) {
+    if (!area) return "";
+    const ModalGauge* g = modal_gauge(gauge_name);
+    for (const LabelledArea& a : labelled_areas(gauge_name, lists)) {
+        if (a.area != area) continue;
+        const std::string button = a.left && a.right ? "a click" : a.right ? "a right click" : "a left click";
+        if (g && !lists.empty()) {
+            for (const NamedArea& n : g->areas) {
+                if (!n.name || area != lists[0] + n.entry) continue;
+                if (n.does[0]) return a.name + ": " + button + " " + n.does;
+                const int next = mode_after_click(gauge_name, lists, area, mode);
+                if (next != mode && next >= 0)
+                    return a.name + ": " + button + " goes to " + g->mode_names[next] + " (mode " +
+                           std::to_string(next) + ")";
+                return a.name + ": " + button + " leaves the mode as it is";
+            }
+        }
+        return a.name + ": " + button + " goes to the gauge's own handler";
+    }
+    return "";
 }
 
 bool reach_display_mode(GaugeDriver& driver, int mode, std::string* error) {

@@ -41,6 +41,30 @@ bool plan_mode_clicks(const std::string& gauge_name, const std::vector<const Mou
 int mode_after_click(const std::string& gauge_name, const std::vector<const MouseArea*>& lists,
                      const MouseArea* area, int mode);
 
+// "HUD: approach": the gauge and its mode by name, for titles; "" for a
+// gauge without display modes the panel knows.
+std::string mode_title(const std::string& gauge_name, int mode);
+
+// A mouse area as a pilot sees it: where it lies on the gauge, the buttons
+// it takes and its name ("display mode", "stow", "guidance cue" on the HUD,
+// from the table of gauges with modes; "area N", its entry in the list, on
+// any other gauge).
+struct LabelledArea {
+    const MouseArea* area;
+    MouseBox box;
+    bool left, right;
+    std::string name;
+};
+
+// Every area with a handler of the gauge's mouse-area lists, in list order.
+std::vector<LabelledArea> labelled_areas(const std::string& gauge_name, const std::vector<const MouseArea*>& lists);
+
+// What a click on `area` does now, in mode `mode`: "display mode: a left
+// click goes to approach (mode 2)", "guidance cue: a left click switches
+// the guidance cue on or off"; "" when `area` is none of the lists' areas.
+std::string area_hint(const std::string& gauge_name, const std::vector<const MouseArea*>& lists,
+                      const MouseArea* area, int mode);
+
 // Plans the clicks and sends them through the driver; false with *error
 // also when a click does not reach its area. Call after install, before
 // the first frame.

@@ -92,4 +92,39 @@ TEST(DisplayMode, RefusesWhatItCannotReach) {
     EXPECT_EQ(clicks.size(), 3u);
 }
 
+// What the window and the page show of the areas: the HUD's by name, with
+// what a click does in the mode it is in; any other gauge's by entry.
+TEST(AreaLabels, TheHudsAreasByNameAndWhatAClickDoesOthersByEntry) {
+    const std::vector<MouseArea> list = hud_list();
+    const std::vector<const MouseArea*> lists{list.data()};
+    const std::vector<LabelledArea> hud = labelled_areas("qelmor", lists);
+    ASSERT_EQ(hud.size(), 3u);
+    EXPECT_EQ(hud[0].name, "display mode");
+    EXPECT_EQ(hud[1].name, "stow");
+    EXPECT_EQ(hud[2].name, "guidance cue");
+    EXPECT_TRUE(hud[1].right && !hud[1].left);
+    EXPECT_EQ(hud[2].box.width, 534);
+    const struct {
+        int entry, mode;
+        const char* hint;
+    } hints[] = {
+        {1, 1, "display mode: a left click goes to approach (mode 2)"},
+        {1, 3, "display mode: a left click goes to off (mode 0)"},
+        {2, 2, "stow: a right click goes to stowed (mode 4)"},
+        {2, 4, "stow: a right click goes to off (mode 0)"},
+        {3, 1, "guidance cue: a left click switches the guidance cue on or off"},
+    };
+    for (const auto& h : hints) EXPECT_EQ(area_hint("qelmor", lists, &list[h.entry], h.mode), h.hint) << h.entry;
+    EXPECT_EQ(area_hint("qelmor", lists, nullptr, 1), "");
+    EXPECT_EQ(mode_title("qelmor", 2), "HUD: approach");
+    EXPECT_EQ(mode_title("qelmor", 9), "");
+    EXPECT_EQ(mode_title("tovik", 0), "");
+
+    const std::vector<LabelledArea> other = labelled_areas("tovik", lists);
+    ASSERT_EQ(other.size(), 3u);
+    EXPECT_EQ(other[0].name, "area 1");
+    EXPECT_EQ(other[2].name, "area 3");
+    EXPECT_EQ(area_hint("tovik", lists, &list[2], 0), "area 2: a right click goes to the gauge's own handler");
+}
+
 }  // namespace
