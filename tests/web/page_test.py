@@ -11,8 +11,16 @@ render's frame: equal outside the text boxes, within a stated tolerance
 inside them (the canvas and GDI rasterize texts differently). A real mouse
 click on the mode area gives frame 2401 as panel render gives it with the
 same click; going back gives frame 2400 again; the hand cursor shows over
-that area; the inspector shows the speed tape's callback. Prints the
-first-frame time, the median frame cost and the download size.
+that area; the inspector shows the speed tape's callback. The controls
+speak a pilot's units and keys step them; the mouse areas are outlined and
+hovering one says what a click does. Files given to the page's file input
+render as panel render renders them: a flight in a pilot's units, and a
+GPX and an IGC track as panel import makes them flights; a flight with an
+error shows the panel's message and leaves the flight shown. At 390x844,
+820x1180 and 1400x1000 the page does not scroll sideways, the HUD is whole
+and a tap on its scaled mode area is a click there. An unknown ?flight=
+says so. Prints the first-frame time, the median frame cost and the
+download size.
 
 Python's standard library only: the test drives Chromium through its
 DevTools protocol over --remote-debugging-pipe (commands in on file
@@ -44,7 +52,10 @@ MODE_AREA = (124, 75)  # the middle of the HUD's mode area (110, 51, 28 x 49)
 PLAIN_POINT = (20, 700)  # on the combiner, in no mouse area
 VIEWPORT = (1500, 1200)
 CHROMIUM = "/usr/bin/chromium"
-SERVE = Path(__file__).resolve().parent.parent.parent / "web" / "serve.py"
+REPO = Path(__file__).resolve().parent.parent.parent
+SERVE = REPO / "web" / "serve.py"
+# Tablet and desktop sizes the page must fit without scrolling sideways.
+LAYOUTS = [(390, 844), (820, 1180), (1400, 1000)]
 # The longest a browser command may take: going back replays 2401 frames,
 # slow on a loaded machine.
 COMMAND_TIMEOUT_S = 180
@@ -293,6 +304,59 @@ DOWNLOADED_IN_PAGE = """() => [...performance.getEntriesByType('navigation'), ..
   .reduce((sum, e) => sum + e.encodedBodySize, 0)"""
 
 
+# The flight controls in a pilot's units: a value typed into a number box
+# and a key reach the host in its own units and signs.
+UNITS_IN_PAGE = """async () => {
+  const p = await window.gaugePage;
+  const type = (name, value) => {
+    const box = document.getElementById('control-' + name);
+    box.value = String(value);
+    box.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  type('vertical_speed', 500);
+  type('pitch', 5);
+  type('gps_distance', 2.5);
+  const typed = { vs: p.api.value(0x22C), pitch: p.api.value(0x4E), gps: p.api.value(0x343) };
+  document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'w', bubbles: true }));
+  const keyed = p.api.value(0x4E);
+  document.getElementById('follow').click();
+  return { typed, keyed, followed: p.overrides.size };
+}"""
+
+# The mouse areas outlined, and what hovering the mode area says.
+AREAS_IN_PAGE = """async () => {
+  const p = await window.gaugePage;
+  const canvas = document.getElementById('hud');
+  const pixels = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const plain = pixels();
+  document.getElementById('areas').click();
+  const outlined = pixels();
+  document.getElementById('areas').click();
+  let differ = 0;
+  for (let i = 0; i < plain.length; i += 4) if (plain[i] !== outlined[i] || plain[i + 1] !== outlined[i + 1]) ++differ;
+  return { names: JSON.parse(p.api.areas(0)).map((a) => a.name), differ, again: pixels().every((v, i) => v === plain[i]) };
+}"""
+
+# Waits until the page has read the file given to its file input (or refused it).
+OPENED_IN_PAGE = """async (name) => {
+  const p = await window.gaugePage;
+  for (let i = 0; i < 1200; ++i) {
+    const s = document.getElementById('status').textContent;
+    if (s.startsWith(name + ': ') || s === name + ' was not opened') break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const notice = document.getElementById('notice');
+  return { rows: p.rows, flight: p.flightName, status: document.getElementById('status').textContent,
+           notice: notice.hidden ? '' : notice.textContent, error: notice.className !== 'note' };
+}"""
+
+LAYOUT_IN_PAGE = """() => {
+  const r = document.getElementById('hud').getBoundingClientRect();
+  return { scroll: document.documentElement.scrollWidth, width: innerWidth, height: innerHeight,
+           hud: { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height } };
+}"""
+
+
 def js_round(x):
     return math.floor(x + 0.5)
 
@@ -308,6 +372,155 @@ def render_reference(args, temp):
     def frame(n):
         return base64.b64encode((out / f"frame-{n:05d}.png").read_bytes()).decode()
     return frame(FRAME), frame(FRAME + 1)
+
+
+def readme_turn_flight():
+    """The README's example flight (a right turn written in a pilot's units), as a user copies it."""
+    text = (REPO / "README.md").read_text()
+    block = text.split("<!-- example flight turn.csv: a test flies it -->", 1)[1].split("\nThen", 1)[0]
+    return "".join(line[4:] + "\n" for line in block.splitlines() if line.startswith("    "))
+
+
+def track_fixtures(temp):
+    """A GPX and an IGC track of the same two minutes: a climbing turn logged once a second."""
+    lat0, lon0, points = 47.25, 8.5, []
+    for t in range(121):
+        heading = math.radians(60 + 1.5 * t)
+        north, east = 60 * t * math.cos(heading) / 3, 60 * t * math.sin(heading) / 3
+        points.append((t, lat0 + north / 111_200, lon0 + east / (111_200 * math.cos(math.radians(lat0))), 500 + 2 * t))
+    gpx = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<gpx version="1.1" creator="page test" xmlns="http://www.topografix.com/GPX/1/1">', "<trk><trkseg>"]
+    for t, lat, lon, ele in points:
+        gpx.append(f'<trkpt lat="{lat:.7f}" lon="{lon:.7f}"><ele>{ele}</ele>'
+                   f"<time>2024-05-01T10:{20 + t // 60:02d}:{t % 60:02d}Z</time></trkpt>")
+    gpx += ["</trkseg></trk>", "</gpx>"]
+    (temp / "climb.gpx").write_text("\n".join(gpx) + "\n")
+
+    def igc_angle(value, width):
+        degrees = int(abs(value))
+        return f"{degrees:0{width}d}{round((abs(value) - degrees) * 60000):05d}"
+    igc = ["AXXX001 page test", "HFDTE010524"]
+    for t, lat, lon, ele in points:
+        igc.append(f"B10{20 + t // 60:02d}{t % 60:02d}{igc_angle(lat, 2)}N{igc_angle(lon, 3)}EA"
+                   f"{ele:05d}{ele:05d}")
+    (temp / "climb.igc").write_text("\r\n".join(igc) + "\r\n")
+    # The same track with a point that lacks its time: refused, as panel import refuses it.
+    (temp / "untimed.gpx").write_text("\n".join(gpx).replace("<time>2024-05-01T10:20:30Z</time>", "", 1) + "\n")
+
+
+def panel(args, temp, *arguments):
+    """panel.exe run in the test's folder; its exit code and its standard error."""
+    r = subprocess.run([args.wine_run, args.panel, *arguments], cwd=temp, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return r.returncode, r.stderr
+
+
+def rendered_frame(args, temp, flight, frame, out):
+    """panel render's frame `frame` of a flight in the test's folder (mode 1, the outside view), as base64."""
+    code, err = panel(args, temp, "render", args.hud, "--flight", flight, "--out", out, "--frames", f"{frame}-{frame}",
+                      "--mode", "1", "--scene")
+    if code != 0:
+        raise BrowserError(f"panel render of {flight} failed: {err.strip()}")
+    return base64.b64encode((temp / out / f"frame-{frame:05d}.png").read_bytes()).decode()
+
+
+def give_file(page, path):
+    """The file given to the page's file input, as a user picks it; what the page made of it."""
+    document = page.send("DOM.getDocument")["root"]["nodeId"]
+    node = page.send("DOM.querySelector", {"nodeId": document, "selector": "#flight-file"})["nodeId"]
+    page.send("DOM.setFileInputFiles", {"nodeId": node, "files": [str(path)]})
+    return page.evaluate(OPENED_IN_PAGE, path.name)
+
+
+def check_units_and_keys(page):
+    u = page.evaluate(UNITS_IN_PAGE)
+    t = u["typed"]
+    check(abs(t["vs"] - 500 / 60) < 1e-9 and t["pitch"] == -5 and abs(t["gps"] - 2.5 * 1852) < 1e-6,
+          "the controls speak a pilot's units: 500 ft/min, 5 degrees nose up and 2.5 NM reach the host as "
+          f"{t['vs']:.4f} ft/s, pitch {t['pitch']:g} (nose down positive) and {t['gps']:.1f} m")
+    check(u["keyed"] == -4, f"the W key pushes the nose down a degree (pitch {u['keyed']:g})")
+    check(u["followed"] == 0, "Follow the flight clears every value set")
+
+
+def check_areas(page):
+    a = page.evaluate(AREAS_IN_PAGE)
+    check(a["names"] == ["display mode", "stow", "guidance cue"] and a["differ"] > 1000 and a["again"],
+          f"the mouse areas toggle outlines {', '.join(a['names'])} ({a['differ']} pixels) and off again")
+    box = page.evaluate("() => { const r = document.getElementById('hud').getBoundingClientRect(); "
+                        "return { x: r.x, y: r.y }; }")
+    page.move(box["x"] + MODE_AREA[0] + 0.5, box["y"] + MODE_AREA[1] + 0.5)
+    hint = page.evaluate("() => document.getElementById('hud').title")
+    check(hint.startswith("display mode: a left click goes to "), f"hovering the mode area says '{hint}'")
+
+
+def check_files(page, args, temp):
+    (temp / "turn.csv").write_text(readme_turn_flight())
+    track_fixtures(temp)
+    cases = [("turn.csv", "turn.csv", 270), ("climb.gpx", None, 900), ("climb.igc", None, 900)]
+    for name, flight, frame in cases:
+        if flight is None:  # a track: the flight panel import makes of it
+            flight = name + ".csv"
+            code, err = panel(args, temp, "import", name, "--out", flight)
+            if code != 0:
+                raise BrowserError(f"panel import {name} failed: {err.strip()}")
+        want = rendered_frame(args, temp, flight, frame, name + "-frames")
+        opened = give_file(page, temp / name)
+        check(opened["flight"] == name and not opened["error"],
+              f"{name} given to the file input is shown: {opened['status']}" +
+              (f" ({opened['notice']})" if opened["notice"] else ""))
+        shown = page.evaluate("async (f) => (await window.gaugePage).goTo(f)", frame)
+        check(shown == frame, f"{name}: the page shows frame {shown}")
+        report_frame(f"{name} frame {frame} against panel render of {flight}", page.evaluate(COMPARE_IN_PAGE, want))
+
+    # Refused files: the panel's message, and the flight shown before stays.
+    (temp / "bad.csv").write_text("time,pitch[up],bnak\n0,1,2\n")
+    refused = [("bad.csv", ["render", args.hud, "--flight", "bad.csv", "--out", "bad"]),
+               ("untimed.gpx", ["import", "untimed.gpx", "--out", "untimed.csv"])]
+    for name, command in refused:
+        code, err = panel(args, temp, *command)
+        said = next((line.split("panel: error: ", 1)[1] for line in err.splitlines() if "panel: error: " in line), "")
+        opened = give_file(page, temp / name)
+        check(code == 1 and said and opened["error"] and opened["notice"] == said,
+              f"{name} shows the panel's message: '{opened['notice']}' (the panel: '{said}')")
+        check(opened["flight"] == cases[-1][0], f"and {opened['flight']} stays shown")
+
+
+def check_layouts(page, temp):
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+    for width, height in LAYOUTS:
+        page.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        page.evaluate("() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))")
+        lay = page.evaluate(LAYOUT_IN_PAGE)
+        hud = lay["hud"]
+        check(lay["scroll"] <= lay["width"], f"at {width}x{height} the page does not scroll sideways "
+              f"({lay['scroll']} px wide)")
+        check(hud["left"] >= 0 and hud["top"] >= 0 and hud["right"] <= lay["width"] and hud["bottom"] <= lay["height"]
+              and abs(hud["width"] / hud["height"] - 4 / 3) < 0.01,
+              f"at {width}x{height} the HUD is whole, {hud['width']:.0f} x {hud['height']:.0f} at "
+              f"({hud['left']:.0f}, {hud['top']:.0f})")
+        # A tap on the mode area where the scaled HUD shows it: a left click there, the mode one on.
+        before = page.evaluate("async () => { const p = await window.gaugePage; return [p.api.frame(), p.api.modeTitle()]; }")
+        scale = hud["width"] / 1024
+        x, y = hud["left"] + (MODE_AREA[0] + 0.5) * scale, hud["top"] + (MODE_AREA[1] + 0.5) * scale
+        page.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        after = page.evaluate("async () => { const p = await window.gaugePage; return [p.api.frame(), p.api.modeTitle()]; }")
+        check(after[0] == before[0] + 1 and after[1] != before[1],
+              f"at {width}x{height} a tap on the mode area is a click there ({before[1]} -> {after[1]})")
+        page.screenshot(temp / f"page-{width}x{height}.png")
+        print(f"     screenshot: {temp / f'page-{width}x{height}.png'}")
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
+    page.send("Emulation.setDeviceMetricsOverride",
+              {"width": VIEWPORT[0], "height": VIEWPORT[1], "deviceScaleFactor": 1, "mobile": False})
+
+
+def check_unknown_flight(page, url):
+    page.goto(url + "?flight=no-such.csv")
+    shown = page.evaluate("async () => { const p = await window.gaugePage; const n = document.getElementById('notice'); "
+                          "return { rows: p.rows, notice: n.hidden ? '' : n.textContent }; }")
+    check(shown["rows"] == 0 and 'There is no sample flight named "no-such.csv"' in shown["notice"],
+          f"an unknown ?flight= says so and shows no other flight: '{shown['notice']}'")
 
 
 def serve(folder):
@@ -332,7 +545,7 @@ def report_frame(what, c):
           f"(at most {100 * TEXT_FAR_SHARE_TOLERANCE:g}%)")
 
 
-def run_checks(page, url, before, after, temp):
+def run_checks(page, url, before, after, temp, args):
     page.goto(url)
     first_frame_ms = page.evaluate("async () => (await window.gaugePage).firstFrameMs")
     check(isinstance(first_frame_ms, (int, float)),
@@ -382,13 +595,19 @@ def run_checks(page, url, before, after, temp):
           f"the inspector shows the speed tape's (element {tape['index']}) y callback: "
           f"{row[1] if row and len(row) > 1 else None} at an airspeed of {tape['airspeed']:.1f} kt")
 
-    problems = page.problems()
-    check(not problems, "no console error, page error or failed request" +
-          (": " + "; ".join(problems) if problems else ""))
     downloaded = page.evaluate(DOWNLOADED_IN_PAGE)
     print(f"     the page downloaded {downloaded / 1e6:.2f} MB (page, script, program, pictures, first flight)")
     page.screenshot(temp / "page.png")
     print(f"     screenshot: {temp / 'page.png'}")
+
+    check_units_and_keys(page)
+    check_areas(page)
+    check_files(page, args, temp)
+    check_layouts(page, temp)
+    check_unknown_flight(page, url)
+    problems = page.problems()
+    check(not problems, "no console error, page error or failed request" +
+          (": " + "; ".join(problems) if problems else ""))
 
 
 def main():
@@ -399,6 +618,8 @@ def main():
     parser.add_argument("--hud", required=True, help="qelmora.gau")
     parser.add_argument("--page", required=True, help="the built page's folder (out/web)")
     args = parser.parse_args()
+    for name in ("wine_run", "panel", "hud"):  # panel runs in the test's folder too
+        setattr(args, name, str(Path(getattr(args, name)).resolve()))
     if not os.access(CHROMIUM, os.X_OK):
         sys.exit(f"page test: no {CHROMIUM} (./run setup installs Debian's chromium)")
     if not (Path(args.page) / "index.html").is_file():
@@ -415,7 +636,7 @@ def main():
                 page = Browser(profile, log)
             try:
                 page.open_page()
-                run_checks(page, url, before, after, temp)
+                run_checks(page, url, before, after, temp, args)
             finally:
                 page.close()
                 shutil.rmtree(profile, ignore_errors=True)

@@ -1,5 +1,7 @@
 // page.js - the page around the gauges' WebAssembly program (gauges.js):
-// the player, the flight controls, clicks, the inspector and the texts.
+// the player, flights of the user's own (CSV, IGC, GPX), the flight
+// controls in a pilot's units, clicks and taps, the mouse areas, the
+// inspector and the texts.
 //
 // The program runs the modules through the panel's gauge driver and
 // composes each frame without its texts; this script puts the pixels on the
@@ -7,8 +9,14 @@
 // the record's font, weight, colour and format, as GDI draws them for the
 // panel. Frames run in order from a fresh load: going back restores the
 // program's memory as it was right after the flight was read, then runs
-// every frame again with the same clicks. Another flight opens the page
-// afresh (?flight=takeoff.csv).
+// every frame again with the same clicks. Another sample flight opens the
+// page afresh (?flight=takeoff.csv); a file of the user's starts afresh in
+// place, from the program's memory as it was before any flight was read.
+//
+// For other clients of the page (live.js): window.gaugePage resolves to the
+// GaugePage; loadFlight(name, text) shows another flight, setValue(control,
+// value) and override(name, value) set values, goTo(frame) runs frames and
+// status(text) says something on the status line.
 'use strict';
 
 const FRAMES_PER_SECOND = 18;
@@ -16,24 +24,42 @@ const FRAMES_PER_SECOND = 18;
 const GAUGES = [{ module: 'qelmora', canvas: 'hud', outside: true }, { module: 'tovik', canvas: 'gps', outside: false }];
 const FLIGHTS = ['approach.csv', 'takeoff.csv', 'gps-leg.csv'];
 const CURSOR_HAND = 5;
+// A touch held this long is a right click; shorter, a left click.
+const LONG_PRESS_MS = 500;
 
-// The flight controls: the variable, its range, its unit and what its sign means.
+// The flight controls, in a pilot's units: the variable, the unit of the
+// flight files it speaks (`unit`, whose factor to the host's the program
+// gives: panel/flights/var_names), how the page writes it, its range and step
+// in that unit and what its sign means; `keys` are the keys that step it
+// down and up by `by`. Without a unit a control speaks the host's.
 const CONTROLS = [
-  { name: 'pitch', token: 0x4E, min: -30, max: 30, step: 0.1, unit: '°', note: '+ nose down' },
-  { name: 'bank', token: 0x50, min: -60, max: 60, step: 0.1, unit: '°', note: '+ left wing down' },
-  { name: 'heading', token: 0x51, min: 0, max: 360, step: 0.5, unit: '°', note: 'true' },
-  { name: 'airspeed', token: 0x3D, min: 0, max: 400, step: 1, unit: 'kt', note: 'indicated' },
-  { name: 'altitude', token: 0x4A, min: 0, max: 20000, step: 10, unit: 'ft', note: 'above sea level' },
-  { name: 'vertical_speed', token: 0x22C, min: -50, max: 50, step: 0.5, unit: 'ft/s', note: '+ climbing' },
-  { name: 'nav_lateral_deviation', token: 0x28, min: -127, max: 127, step: 1, unit: '', note: '±127 full scale, + left of the course' },
-  { name: 'nav_vertical_deviation', token: 0x29, min: -127, max: 127, step: 1, unit: '', note: '±127 full scale, + above the glide path' },
-  { name: 'gps_distance', token: 0x343, min: 0, max: 40000, step: 10, unit: 'm', note: 'to the waypoint' },
-  { name: 'gps_bearing', token: 0x344, min: 0, max: 6.2832, step: 0.001, unit: 'rad', note: 'to the waypoint, true' },
-  { name: 'ils_nav_flag', token: 0x35A, flag: true, note: '1: a localizer tuned' },
-  { name: 'vor_nav_flag', token: 0x31, flag: true, note: '1: a VOR tuned' },
-  { name: 'glideslope_flag', token: 0x354, flag: true, note: '1: a glideslope received' },
-  { name: 'gps_nav_flag', token: 0x350, flag: true, note: '1: the GPS drives the course' },
+  { name: 'pitch', unit: 'up', shown: '°', min: -30, max: 30, step: 0.1, note: '+ nose up', keys: ['s', 'w'], by: -1 },
+  { name: 'bank', unit: 'right', shown: '°', min: -60, max: 60, step: 0.1, note: '+ right wing down', keys: ['a', 'd'], by: 1 },
+  { name: 'heading', unit: 'deg', shown: '°', min: 0, max: 360, step: 0.5, note: 'true', keys: ['q', 'e'], by: 1, turn: 360 },
+  { name: 'airspeed', unit: 'kt', shown: 'kt', min: 0, max: 450, step: 1, note: 'indicated', keys: ['f', 'r'], by: 5 },
+  { name: 'ground_speed', unit: 'kt', shown: 'kt', min: 0, max: 500, step: 1, note: 'over the ground' },
+  { name: 'altitude', unit: 'ft', shown: 'ft', min: -1000, max: 45000, step: 10, note: 'above sea level', keys: ['g', 't'], by: 100 },
+  { name: 'vertical_speed', unit: 'fpm', shown: 'ft/min', min: -6000, max: 6000, step: 10, note: '+ climbing', keys: ['h', 'y'], by: 100 },
+  { name: 'radio_height', unit: 'ft', shown: 'ft', min: 0, max: 2500, step: 1, note: 'above the ground' },
+  { name: 'ground_track', unit: 'deg', shown: '°', min: 0, max: 360, step: 0.5, note: 'true, over the ground' },
+  { name: 'wind_direction', unit: 'deg', shown: '°', min: 0, max: 360, step: 1, note: 'where it comes from, true' },
+  { name: 'wind_speed', unit: 'kt', shown: 'kt', min: 0, max: 100, step: 1, note: 'below 1 no wind arrow' },
+  { name: 'ap_heading', unit: 'deg', shown: '°', min: 0, max: 360, step: 1, note: 'selected heading' },
+  { name: 'ap_airspeed', unit: 'kt', shown: 'kt', min: 0, max: 400, step: 1, note: 'selected speed' },
+  { name: 'ap_altitude', unit: 'ft', shown: 'ft', min: 0, max: 45000, step: 100, note: 'selected altitude' },
+  { name: 'nav_course', unit: 'deg', shown: '°', min: 0, max: 360, step: 1, note: 'selected course' },
+  { name: 'nav_lateral_deviation', shown: '', min: -127, max: 127, step: 1, note: '±127 full scale, + left of the course' },
+  { name: 'nav_vertical_deviation', shown: '', min: -127, max: 127, step: 1, note: '±127 full scale, + above the glide path' },
+  { name: 'gps_distance', unit: 'nm', shown: 'NM', min: 0, max: 100, step: 0.01, note: 'to the waypoint' },
+  { name: 'gps_bearing', unit: 'deg', shown: '°', min: 0, max: 360, step: 0.5, note: 'to the waypoint, true' },
+  { name: 'ils_nav_flag', flag: true, note: '1: a localizer tuned' },
+  { name: 'vor_nav_flag', flag: true, note: '1: a VOR tuned' },
+  { name: 'glideslope_flag', flag: true, note: '1: a glideslope received' },
+  { name: 'gps_nav_flag', flag: true, note: '1: the GPS drives the course' },
 ];
+
+// A flight or track the page cannot show, with the panel's message.
+class FlightError extends Error {}
 
 // Windows text-drawing flags the records use.
 const DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8;
@@ -56,6 +82,14 @@ class GaugePage {
       error: c('page_error', 'string', []),
       memoryUsed: c('page_memory_used', 'number', []),
       setFlight: c('page_set_flight', 'number', ['string', 'string']),
+      checkFlight: c('page_check_flight', 'number', ['string', 'string']),
+      flightNotes: c('page_flight_notes', 'string', []),
+      deriveTrack: c('page_derive_track', 'string', ['string', 'string', 'string']),
+      trackNotes: c('page_track_notes', 'string', []),
+      variables: c('page_variables', 'string', []),
+      modeTitle: c('page_mode_title', 'string', []),
+      areas: c('page_areas', 'string', ['number']),
+      areaHint: c('page_area_hint', 'string', ['number', 'number', 'number']),
       setMode: c('page_set_mode', 'number', ['number']),
       runTo: c('page_run_to', 'number', ['number']),
       frame: c('page_frame', 'number', []),
@@ -85,6 +119,23 @@ class GaugePage {
     this.fonts = new Map();
     this.inspected = { gauge: 0, element: 22 };
     this.contexts = GAUGES.map((g) => $(g.canvas).getContext('2d'));
+    // Each variable's token and the units it takes, by name.
+    this.variables = new Map(JSON.parse(this.api.variables()).map((v) => [v.name, v]));
+  }
+
+  // The host token of a variable, by name.
+  token(name) {
+    const v = this.variables.get(name);
+    if (!v) throw new Error(`no variable ${name}`);
+    return v.token;
+  }
+
+  // The factor from a control's unit to the host's (1 for the host's own).
+  toHost(control) {
+    if (!control.unit) return 1;
+    const u = this.variables.get(control.name).units.find((x) => x.name === control.unit);
+    if (!u) throw new Error(`${control.name} takes no unit ${control.unit}`);
+    return u.to_host;
   }
 
   check(result, what) {
@@ -118,18 +169,42 @@ class GaugePage {
     });
     this.check(this.api.start(), 'loading the gauges');
     this.pictureMemory = JSON.parse(this.api.pictureMemory()).sort((a, b) => a[0] - b[0]);
+    this.empty = this.memory();   // the gauges loaded, no flight read
   }
 
-  // Reads a flight (its name, and its text or a promise of it).
+  // Shows a flight (its name, and its CSV text or a promise of it) from a
+  // fresh load of the modules. A flight the panel would refuse throws a
+  // FlightError with the panel's message, and the flight shown before stays.
   async loadFlight(name, text = fetched('flights/' + name).then((r) => r.text())) {
     text = await text;
+    if (this.api.checkFlight(text, name) < 0) throw new FlightError(this.api.error());
+    if (this.rows) this.restore(this.empty);
+    this.ran = false;
     this.rows = this.check(this.api.setFlight(text, name), 'reading ' + name);
     this.fresh = this.memory();   // the flight read, no frame run
     this.flightName = name;
     this.clicks = [];
     $('seek').max = String(this.rows - 1);
     this.restart();
+    return this.api.flightNotes().split('\n').filter(Boolean);
   }
+
+  // Shows a file of the user's: a flight (CSV) as panel render reads it, or
+  // a recorded track (IGC, GPX) made a flight as panel import makes it.
+  // Returns what reading it noted; throws a FlightError when it cannot.
+  async openFile(file) {
+    const text = await file.text();
+    const format = fileFormat(file.name, text);
+    if (format === 'csv') return this.loadFlight(file.name, text);
+    const points = format === 'gpx' ? gpxPoints(text, file.name) : text;
+    const flight = this.api.deriveTrack(format === 'gpx' ? 'points' : 'igc', points, file.name);
+    if (flight === null) throw new FlightError(this.api.error());
+    const notes = this.api.trackNotes().split('\n').filter(Boolean).map((n) => `${file.name}: ${n}`);
+    return [...notes, ...await this.loadFlight(file.name, flight)];
+  }
+
+  // A value in place of the flight's, by variable name and in the host's unit.
+  override(name, value) { this.setValue({ token: this.token(name) }, value); }
 
   // Back to a fresh load of the modules: the flight read, the HUD brought to
   // its start mode, the clicks and the values set here to be made again.
@@ -143,6 +218,7 @@ class GaugePage {
 
   // Shows frame `frame`, running the frames before it that have not run.
   goTo(frame) {
+    if (!this.rows) return -1;
     frame = Math.max(0, Math.min(this.rows - 1, Math.round(frame)));
     const started = performance.now();
     if (frame <= this.api.frame()) this.restart();
@@ -164,7 +240,29 @@ class GaugePage {
       const ctx = this.contexts[i];
       ctx.putImageData(image, 0, 0);
       for (const t of JSON.parse(this.api.texts(i))) this.drawText(ctx, t);
+      if ($('areas').checked) this.drawAreas(ctx, i);
     });
+  }
+
+  // Every mouse area of gauge `i` outlined, with its name and buttons.
+  drawAreas(ctx, i) {
+    ctx.save();
+    ctx.font = 'bold 13px "Liberation Sans", Arial, sans-serif';
+    ctx.textBaseline = 'top';
+    for (const a of JSON.parse(this.api.areas(i))) {
+      ctx.strokeStyle = '#ffd23c';
+      ctx.lineWidth = 2;
+      ctx.setLineDash([6, 3]);
+      ctx.strokeRect(a.x + 1, a.y + 1, a.w - 2, a.h - 2);
+      const label = `${a.name} (${[a.left && 'left', a.right && 'right'].filter(Boolean).join(' or ')} click)`;
+      const w = ctx.measureText(label).width + 6;
+      const x = Math.max(0, Math.min(a.x, ctx.canvas.width - w)), y = a.y + a.h + 18 <= ctx.canvas.height ? a.y + a.h + 2 : Math.max(0, a.y - 18);
+      ctx.fillStyle = 'rgba(0, 0, 0, 0.75)';
+      ctx.fillRect(x, y, w, 16);
+      ctx.fillStyle = '#ffd23c';
+      ctx.fillText(label, x + 3, y + 2);
+    }
+    ctx.restore();
   }
 
   // The font of a text element, as the panel picks it with GDI: the tallest
@@ -230,6 +328,7 @@ class GaugePage {
   // A click at gauge point (x, y), through the gauge's mouse-area lists,
   // before the next frame; a paused player shows that next frame.
   click(gauge, x, y, right) {
+    const does = this.api.areaHint(gauge, x, y);  // what it does, said before it is done
     const area = this.api.click(gauge, x, y, right ? 1 : 0);
     const where = `(${x}, ${y})`;
     if (area < 0) {
@@ -237,13 +336,14 @@ class GaugePage {
       return area;
     }
     this.clicks.push({ frame: this.api.frame() + 1, gauge, x, y, right });
-    this.status(`${right ? 'right' : 'left'} click at ${where}: area ${area}; as a command line: ` +
+    this.status(`${right ? 'right' : 'left'} click at ${where}: ${does.split(':')[0] || 'area ' + area}; as a command line: ` +
       `--click ${this.api.clicks(gauge).split(' ').join(' --click ')}`);
     if (!this.playing) this.goTo(this.api.frame() + 1);
     return area;
   }
 
   setValue(control, value) {
+    if (!this.rows) return;
     if (value === null) {
       this.overrides.delete(control.token);
       this.api.clearOverride(control.token);
@@ -262,8 +362,10 @@ class GaugePage {
   showFrame() {
     const frame = this.api.frame();
     $('seek').value = String(frame);
-    $('frame-text').textContent = `frame ${frame} of ${this.rows - 1} (${(frame / FRAMES_PER_SECOND).toFixed(1)} s)`;
-    for (const c of CONTROLS) c.show(this.api.value(c.token), this.overrides.has(c.token));
+    const title = this.api.modeTitle();
+    $('frame-text').textContent = `frame ${frame} of ${this.rows - 1} (${(frame / FRAMES_PER_SECOND).toFixed(1)} s)` +
+      (title ? ` · ${title}` : '');
+    for (const c of CONTROLS) c.show(this.api.value(c.token) / c.toHost, this.overrides.has(c.token));
     this.showInspector();
     $('log').textContent = this.api.log();
   }
@@ -327,13 +429,81 @@ function escapeHtml(s) {
   return s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
 }
 
+// The format of a file the user opened: a track by its extension or its
+// first character (GPX is XML), else a flight (CSV).
+function fileFormat(name, text) {
+  const extension = name.toLowerCase().split('.').pop();
+  if (extension === 'gpx' || extension === 'igc') return extension;
+  const start = text.replace(/^\uFEFF/, '').trimStart();
+  if (start.startsWith('<')) return 'gpx';
+  if (/^A[A-Z0-9]{3}/.test(start) && /^B\d{6}/m.test(start)) return 'igc';
+  return 'csv';
+}
+
+// The points of a GPX file's tracks, read with the browser's XML parser, a
+// line each for the program ("LINE LATITUDE LONGITUDE ELEVATION_M|- TIME"),
+// with the checks and messages of panel import's reader. The browser tells
+// no line numbers: each point's is that of its start tag in the text.
+function gpxPoints(text, fileName) {
+  const doc = new DOMParser().parseFromString(text, 'application/xml');
+  const broken = doc.getElementsByTagName('parsererror')[0];
+  if (broken) {
+    const why = broken.textContent.split('\n').map((l) => l.trim()).find((l) => /line \d+/i.test(l)) || 'the browser\'s parser refused it';
+    throw new FlightError(`${fileName}: not well-formed XML (${why})`);
+  }
+  const root = doc.documentElement;
+  if (root.localName !== 'gpx') throw new FlightError(`${fileName}:1: not a GPX file (the root element is <${root.localName}>)`);
+  const starts = [];
+  const tag = /<(?:[A-Za-z_][\w.-]*:)?trkpt[\s>/]/g;
+  for (let m, line = 1, at = 0; (m = tag.exec(text));) {
+    for (; at < m.index; ++at) if (text.charCodeAt(at) === 10) ++line;
+    starts.push(line);
+  }
+  const lines = [];
+  let index = 0, withoutTime = 0, firstWithoutTime = 0;
+  for (const point of doc.getElementsByTagNameNS('*', 'trkpt')) {
+    const line = starts[index++] || 0;
+    if (!point.parentElement || point.parentElement.localName !== 'trkseg') continue;
+    const where = `${fileName}:${line}: `;
+    const at = {};
+    for (const name of ['lat', 'lon']) {
+      const value = (point.getAttribute(name) || '').trim();
+      at[name] = Number(value);
+      if (!value || !Number.isFinite(at[name])) throw new FlightError(`${where}a trkpt without a numeric ${name} attribute`);
+    }
+    const child = (name) => [...point.children].find((c) => c.localName === name);
+    const time = child('time'), ele = child('ele');
+    if (!time) {
+      if (!withoutTime++) firstWithoutTime = line;
+      continue;
+    }
+    let elevation = '-';
+    if (ele) {
+      elevation = ele.textContent.trim();
+      if (!elevation || !Number.isFinite(Number(elevation))) throw new FlightError(`${where}<ele> is not a number: '${elevation}'`);
+    }
+    lines.push(`${line} ${at.lat} ${at.lon} ${elevation} ${time.textContent.trim() || '-'}`);
+  }
+  if (withoutTime && !lines.length) throw new FlightError(`${fileName}: the track's points have no <time>, so it cannot be flown in time`);
+  if (withoutTime) throw new FlightError(`${fileName}:${firstWithoutTime}: a trkpt without <time> (${withoutTime} in all); every point needs one`);
+  return lines.join('\n');
+}
+
+// A notice above the page: an error (the flight could not be shown) or a note.
+function notice(text, kind = 'error') {
+  $('notice').hidden = !text;
+  $('notice').textContent = text || '';
+  $('notice').className = kind === 'note' ? 'note' : '';
+}
+
 function buildControls(page) {
   const box = $('controls');
   for (const c of CONTROLS) {
+    c.token = page.token(c.name);
+    c.toHost = page.toHost(c);
     const div = document.createElement('div');
     div.className = 'control';
     const label = document.createElement('label');
-    const value = document.createElement('span');
     const note = document.createElement('span');
     note.className = 'note';
     note.textContent = c.note;
@@ -341,6 +511,7 @@ function buildControls(page) {
     if (c.flag) {
       input = document.createElement('input');
       input.type = 'checkbox';
+      const value = document.createElement('span');
       label.append(input, ' ' + c.name);
       input.addEventListener('change', () => page.setValue(c, input.checked ? 1 : 0));
       c.show = (v, set) => { input.checked = v !== 0; value.textContent = String(v); div.classList.toggle('set', set); };
@@ -348,23 +519,36 @@ function buildControls(page) {
     } else {
       input = document.createElement('input');
       Object.assign(input, { type: 'range', min: c.min, max: c.max, step: c.step });
+      const number = document.createElement('input');
+      Object.assign(number, { type: 'number', min: c.min, max: c.max, step: c.step, title: `${c.name} in ${c.shown || 'host units'}` });
+      const unit = document.createElement('span');
+      unit.textContent = c.shown;
+      const numberBox = document.createElement('span');
+      numberBox.append(number, ' ', unit);
       label.textContent = c.name;
-      input.addEventListener('input', () => page.setValue(c, Number(input.value)));
-      c.show = (v, set) => {
-        if (document.activeElement !== input) input.value = String(v);
-        const sign = v > 0 && c.min < 0 ? '+' : '';
-        value.textContent = `${sign}${Number(v.toFixed(3))} ${c.unit}`;
-        div.classList.toggle('set', set);
+      label.htmlFor = number.id = 'control-' + c.name;
+      const set = (v) => { if (Number.isFinite(v)) page.setValue(c, v * c.toHost); };
+      input.addEventListener('input', () => set(Number(input.value)));
+      number.addEventListener('change', () => set(Number(number.value)));
+      number.addEventListener('dblclick', () => page.setValue(c, null));
+      c.show = (v, isSet) => {
+        const shown = Number(v.toFixed(3));
+        if (document.activeElement !== input) input.value = String(shown);
+        if (document.activeElement !== number) number.value = String(shown);
+        div.classList.toggle('set', isSet);
       };
-      div.append(label, value, input, note);
+      c.current = () => page.api.value(c.token) / c.toHost;
+      div.append(label, numberBox, input, note);
     }
     input.title = c.name;
     input.addEventListener('dblclick', () => page.setValue(c, null));
     box.append(div);
   }
-  $('follow').addEventListener('click', () => {
-    for (const c of CONTROLS) page.setValue(c, null);
-  });
+  $('follow').addEventListener('click', () => followFlight(page));
+}
+
+function followFlight(page) {
+  for (const c of CONTROLS) page.setValue(c, null);
 }
 
 function gaugePoint(event, canvas) {
@@ -375,18 +559,38 @@ function gaugePoint(event, canvas) {
   };
 }
 
+// Mouse clicks go through at once; a touch is a left click when it ends
+// soon, a right click once it is held (the stow area takes right clicks).
 function wireCanvases(page) {
   GAUGES.forEach((g, i) => {
     const canvas = $(g.canvas);
+    let touch = null;
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-    canvas.addEventListener('mousedown', (e) => {
-      if (e.button !== 0 && e.button !== 2) return;
+    canvas.addEventListener('pointerdown', (e) => {
       const p = gaugePoint(e, canvas);
-      page.click(i, p.x, p.y, e.button === 2);
+      if (e.pointerType === 'mouse') {
+        if (e.button === 0 || e.button === 2) page.click(i, p.x, p.y, e.button === 2);
+        return;
+      }
+      e.preventDefault();
+      touch = { p, timer: setTimeout(() => { page.click(i, p.x, p.y, true); touch = null; }, LONG_PRESS_MS) };
     });
-    canvas.addEventListener('mousemove', (e) => {
+    const touchEnds = (tapped) => {
+      if (!touch) return;
+      clearTimeout(touch.timer);
+      if (tapped) page.click(i, touch.p.x, touch.p.y, false);
+      touch = null;
+    };
+    canvas.addEventListener('pointerup', (e) => { if (e.pointerType !== 'mouse') touchEnds(true); });
+    canvas.addEventListener('pointercancel', () => touchEnds(false));
+    canvas.addEventListener('pointermove', (e) => {
+      if (!page.rows) return;
       const p = gaugePoint(e, canvas);
       canvas.style.cursor = page.api.cursorAt(i, p.x, p.y) === CURSOR_HAND ? 'pointer' : 'default';
+      const hint = page.api.areaHint(i, p.x, p.y);
+      canvas.title = hint;
+      if (hint && hint !== page.hint) page.status(hint);
+      page.hint = hint;
       if (!$('follow-mouse').checked) return;
       const element = page.api.elementAt(i, p.x, p.y);
       if (element >= 0 && (element !== page.inspected.element || i !== page.inspected.gauge)) {
@@ -411,15 +615,56 @@ function selectInspected(page, gauge, element) {
   page.showInspector();
 }
 
+async function openFile(page, file) {
+  if (!file) return;
+  page.status(`reading ${file.name}…`);
+  try {
+    const wasPlaying = page.playing;
+    setPlaying(page, false);
+    const notes = await page.openFile(file);
+    let option = [...$('flight').options].find((o) => o.value === 'file:' + file.name);
+    if (!option) {
+      option = document.createElement('option');
+      option.value = 'file:' + file.name;
+      $('flight').append(option);
+    }
+    option.textContent = `${file.name} (your file)`;
+    $('flight').value = option.value;
+    page.goTo(0);
+    notice(notes.join('\n'), 'note');
+    page.status(`${file.name}: ${page.rows} frames`);
+    if (wasPlaying) setPlaying(page, true);
+  } catch (e) {
+    if (!(e instanceof FlightError)) throw e;
+    notice(e.message);
+    page.status(`${file.name} was not opened`);
+  }
+}
+
 function wirePlayer(page) {
   for (const name of FLIGHTS) {
     const o = document.createElement('option');
     o.value = o.textContent = name;
     $('flight').append(o);
   }
-  // Another flight opens the page afresh (?flight=NAME), so that it starts from a fresh load of the modules.
+  // Another sample opens the page afresh (?flight=NAME), from a fresh load of the modules.
   $('flight').addEventListener('change', () => {
-    location.search = '?flight=' + encodeURIComponent($('flight').value);
+    if (FLIGHTS.includes($('flight').value)) location.search = '?flight=' + encodeURIComponent($('flight').value);
+  });
+  $('flight-file').addEventListener('change', () => {
+    openFile(page, $('flight-file').files[0]);
+    $('flight-file').value = '';
+  });
+  // A file dropped anywhere on the page.
+  document.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', (e) => { if (!e.relatedTarget) document.body.classList.remove('dropping'); });
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dropping');
+    openFile(page, e.dataTransfer.files[0]);
   });
   $('play').addEventListener('click', () => setPlaying(page, !page.playing));
   $('seek').addEventListener('input', () => page.goTo(Number($('seek').value)));
@@ -429,38 +674,78 @@ function wirePlayer(page) {
     page.goTo(page.api.frame());
   });
   $('outside').addEventListener('change', () => page.draw());
+  $('areas').addEventListener('change', () => page.draw());
   $('inspect-gauge').addEventListener('change', () => selectInspected(page, Number($('inspect-gauge').value), 0));
   $('element').addEventListener('change', () => {
     $('follow-mouse').checked = false;
     selectInspected(page, page.inspected.gauge, Number($('element').value));
   });
+  document.addEventListener('keydown', (e) => onKey(page, e));
+}
+
+// The page's keys, as the key line under the controls lists them; none while typing in a box.
+function onKey(page, e) {
+  if (e.ctrlKey || e.altKey || e.metaKey || !page.rows) return;
+  const target = e.target;
+  if (target instanceof HTMLInputElement && (target.type === 'number' || target.type === 'text')) return;
+  if (target instanceof HTMLSelectElement) return;
+  const frame = page.api.frame();
+  const step = page.playing ? FRAMES_PER_SECOND : 1;
+  const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+  const actions = {
+    ' ': () => setPlaying(page, !page.playing),
+    ArrowLeft: () => { page.goTo(frame - step); page.playFrom = { frame: page.api.frame(), time: performance.now() }; },
+    ArrowRight: () => { page.goTo(frame + step); page.playFrom = { frame: page.api.frame(), time: performance.now() }; },
+    Home: () => { page.goTo(0); page.playFrom = { frame: 0, time: performance.now() }; },
+    End: () => page.goTo(page.rows - 1),
+    o: () => { $('areas').checked = !$('areas').checked; page.draw(); },
+    Escape: () => followFlight(page),
+  };
+  for (const c of CONTROLS) {
+    if (!c.keys) continue;
+    c.keys.forEach((k, up) => {
+      actions[k] = () => {
+        let v = c.current() + (up ? c.by : -c.by);
+        if (c.turn) v = ((v % c.turn) + c.turn) % c.turn;
+        page.setValue(c, Math.max(c.min, Math.min(c.max, v)) * c.toHost);
+        page.status(`${c.name} set to ${Number(page.api.value(c.token) / c.toHost).toFixed(1)} ${c.shown}`);
+      };
+    });
+  }
+  const action = actions[key];
+  if (!action) return;
+  e.preventDefault();
+  if (target instanceof HTMLElement && target.type === 'range') target.blur();
+  action();
 }
 
 function setPlaying(page, playing) {
-  page.playing = playing;
-  $('play').textContent = playing ? 'Pause' : 'Play';
+  page.playing = playing && page.rows > 0;
+  $('play').textContent = page.playing ? 'Pause' : 'Play';
   page.playFrom = { frame: page.api.frame(), time: performance.now() };
 }
 
+// The frame cost has a line of its own, so that what the status line says (a click, a hint) stays while playing.
 function tick(page) {
   if (page.playing) {
     const elapsed = (performance.now() - page.playFrom.time) / 1000;
     const target = Math.floor(page.playFrom.frame + elapsed * FRAMES_PER_SECOND * page.speed);
     if (target >= page.rows - 1) setPlaying(page, false);
     if (target > page.api.frame()) page.goTo(target);
-    page.status(`frame cost ${page.medianFrameMs().toFixed(1)} ms (median of the last ${page.frameCosts.length})`);
+    $('frame-cost').textContent = `frame cost ${page.medianFrameMs().toFixed(1)} ms (median of the last ${page.frameCosts.length})`;
   }
   requestAnimationFrame(() => tick(page));
 }
 
-// For tests and the console: the page and its program.
+// For tests, the console and other clients (live.js): the page and its program.
 window.gaugePage = (async () => {
   const marks = { script: performance.now() };
   // The pictures and the flight download while the program compiles.
   const packs = fetchPictures();
   const asked = new URLSearchParams(location.search).get('flight');
-  const flight = FLIGHTS.includes(asked) ? asked : FLIGHTS[0];
-  const flightText = fetched('flights/' + flight).then((r) => r.text());
+  const unknown = asked !== null && !FLIGHTS.includes(asked);
+  const flight = asked === null ? FLIGHTS[0] : asked;
+  const flightText = unknown ? null : fetched('flights/' + flight).then((r) => r.text());
   const program = await createGauges();
   marks.program = performance.now();
   const page = new GaugePage(program);
@@ -469,13 +754,25 @@ window.gaugePage = (async () => {
   buildControls(page);
   wireCanvases(page);
   wirePlayer(page);
-  await page.loadFlight(flight, flightText);
-  $('flight').value = page.flightName;
-  marks.flight = performance.now();
-  page.marks = marks;
   selectInspected(page, 0, 22);
-  page.goTo(0);
-  page.status(`first frame ${Math.round(page.firstFrameMs)} ms after the page was opened`);
+  if (unknown) {
+    // Said, and nothing shown in its place: the user asked for that flight.
+    const none = document.createElement('option');
+    none.value = '';
+    none.textContent = 'choose a flight';
+    $('flight').prepend(none);
+    $('flight').value = '';
+    notice(`There is no sample flight named "${asked}": the samples are ${FLIGHTS.join(', ')}. ` +
+      'Choose one, or open a flight file or track of your own (the button, or drop it on the page).');
+    page.status('no flight shown');
+  } else {
+    await page.loadFlight(flight, flightText);
+    $('flight').value = page.flightName;
+    marks.flight = performance.now();
+    page.goTo(0);
+    page.status(`first frame ${Math.round(page.firstFrameMs)} ms after the page was opened`);
+  }
+  page.marks = marks;
   requestAnimationFrame(() => tick(page));
   return page;
 })().catch((e) => {

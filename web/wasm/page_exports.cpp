@@ -12,9 +12,11 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "panel/flights/flight.h"
 #include "engine/mouse_dispatch.h"
 #include "panel/flights/text_format.h"
+#include "panel/flights/track.h"
 #include "panel/flights/var_names.h"
 #include "web/wasm/page_gauge.h"
 
@@ -46,9 +49,11 @@ struct Session {
     Flight flight;
     std::unique_ptr<FlightState> state;
     int mode = -1;
+    int hud_mode = -1;  // the HUD's display mode as its clicks left it, -1 without modes
     int frame = -1;  // the last frame run, -1 before frame 0
     std::vector<PageClick> clicks;
     std::map<uint32_t, double> overrides;
+    std::vector<std::string> track_notes;
     std::string error;
     std::string reply;  // the last JSON or text handed out
     std::vector<uint8_t> buffer;
@@ -76,10 +81,10 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
-std::string number(double v) {
+std::string number(double v, int digits = 10) {
     if (v != v) return "null";
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.10g", v);
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
     return buffer;
 }
 
@@ -93,12 +98,31 @@ int fail(const std::string& why) {
     return -1;
 }
 
+std::string gauge_name(const PageGauge& p) {
+    const char* name = p.driver().gauge().name;
+    return name ? std::string(name, strnlen(name, 64)) : "";
+}
+
+// Whether the HUD has display modes the panel knows.
+bool hud_modes() {
+    std::vector<ModeClick> none;
+    std::string why;
+    return plan_mode_clicks(gauge_name(*g.gauges[0]), g.gauges[0]->driver().mouse_lists(), 0, &none, &why);
+}
+
+// The area of gauge `i` under (x, y) for either button, or null.
+const MouseArea* area_at(PageGauge& p, int x, int y) {
+    return mouse_area_at(p.driver().mouse_lists(), x, y, kMouseLeftSingle | kMouseRightSingle);
+}
+
 // Installs both gauges afresh and brings the HUD to the session's mode.
 bool start_run() {
     for (auto& p : g.gauges) p->install();
     g.frame = -1;
     g.state = std::make_unique<FlightState>(g.flight);
+    g.hud_mode = hud_modes() ? 0 : -1;
     if (g.mode >= 0 && !reach_display_mode(g.gauges[0]->driver(), g.mode, &g.error)) return false;
+    if (g.mode >= 0 && g.hud_mode >= 0) g.hud_mode = g.mode;
     return true;
 }
 
@@ -106,8 +130,13 @@ void run_one_frame() {
     const int frame = g.frame + 1;
     g.state->apply_row(frame);
     for (const auto& o : g.overrides) g.state->set(o.first, o.second);
-    for (const PageClick& c : g.clicks)
-        if (c.frame == frame) g.gauges[c.gauge]->click(c.x, c.y, c.right);
+    for (const PageClick& c : g.clicks) {
+        if (c.frame != frame) continue;
+        PageGauge& p = *g.gauges[c.gauge];
+        const GaugeDriver::Click sent = p.click(c.x, c.y, c.right);
+        if (c.gauge == 0 && sent.area)
+            g.hud_mode = mode_after_click(gauge_name(p), p.driver().mouse_lists(), sent.area, g.hud_mode);
+    }
     for (auto& p : g.gauges) p->run_frame(frame, g.state.get());
     g.frame = frame;
 }
@@ -202,17 +231,117 @@ EMSCRIPTEN_KEEPALIVE const char* page_error() { return g.error.c_str(); }
 // How much of the memory the program uses: what the page keeps to restore a fresh load.
 EMSCRIPTEN_KEEPALIVE uint32_t page_memory_used() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(sbrk(0))); }
 
-// Reads a flight (CSV text, as `panel render --flight` reads it); its row count, or -1.
-EMSCRIPTEN_KEEPALIVE int page_set_flight(const char* text, const char* file_name) {
+// Reads a flight (CSV text, as `panel render --flight` reads it, with its
+// errors); its row count, or -1 with page_error(). Only checks it, unless `use`.
+int read_flight(const char* text, const char* file_name, bool use) {
     Flight f;
     if (!parse_flight(text, file_name, &f, &g.error)) return -1;
-    if (f.rows == 0) return fail(std::string(file_name) + ": the flight has no rows");
+    if (f.rows == 0) return fail(std::string(file_name) + ": the flight has no rows (no frames to run)");
+    const int rows = f.rows;
+    if (!use) return rows;
     g.flight = std::move(f);
     g.clicks.clear();
-    return g.flight.rows;
+    return rows;
+}
+
+EMSCRIPTEN_KEEPALIVE int page_set_flight(const char* text, const char* file_name) {
+    return read_flight(text, file_name, true);
+}
+
+// The same reading, but the session keeps its flight: whether the page may
+// start afresh with this one.
+EMSCRIPTEN_KEEPALIVE int page_check_flight(const char* text, const char* file_name) {
+    return read_flight(text, file_name, false);
+}
+
+// What reading the flight noted (nan cells, a semicolon file), one a line.
+EMSCRIPTEN_KEEPALIVE const char* page_flight_notes() {
+    std::string out;
+    for (const std::string& n : g.flight.notes) out += n + "\n";
+    return reply(out);
 }
 
 EMSCRIPTEN_KEEPALIVE int page_rows() { return g.flight.rows; }
+
+// A recorded track made a flight, as `panel import` makes it with its
+// default options: `format` "igc" reads an IGC file's text; "points" takes
+// the points of a GPX track the page read with the browser's XML parser, a
+// line each: "LINE LATITUDE LONGITUDE ELEVATION_M|- TIME" (TIME as GPX
+// writes it; a point without an elevation keeps the one before). The
+// flight's CSV text, or null with page_error(); page_track_notes() says
+// what the reading assumed.
+EMSCRIPTEN_KEEPALIVE const char* page_derive_track(const char* format, const char* text, const char* file_name) {
+    Track track;
+    const std::string name = file_name;
+    g.track_notes.clear();
+    if (std::string(format) == "igc") {
+        if (!parse_igc(text, name, &track, &g.error)) return nullptr;
+    } else {
+        track.source = "GPX";
+        track.altitude = "GPS elevation";
+        std::istringstream lines(text);
+        std::string line_text;
+        double last_elevation_ft = 0;
+        int without_elevation = 0;
+        while (std::getline(lines, line_text)) {
+            std::istringstream cells(line_text);
+            TrackPoint p{};
+            std::string elevation, time;
+            cells >> p.line >> p.latitude_deg >> p.longitude_deg >> elevation >> time;
+            if (time.empty()) {
+                fail(name + ": the page could not read a point it took from the file");
+                return nullptr;
+            }
+            if (!parse_iso_time(time, &p.time_s)) {
+                fail(name + ":" + std::to_string(p.line) + ": <time> is not an ISO 8601 time (YYYY-MM-DDTHH:MM:SSZ): '" +
+                     time + "'");
+                return nullptr;
+            }
+            if (elevation == "-") {
+                ++without_elevation;
+                p.altitude_ft = last_elevation_ft;
+            } else {
+                p.altitude_ft = std::strtod(elevation.c_str(), nullptr) / 0.3048;
+                last_elevation_ft = p.altitude_ft;
+            }
+            track.points.push_back(p);
+        }
+        if (without_elevation)
+            track.notes.push_back(std::to_string(without_elevation) + " point" + (without_elevation == 1 ? "" : "s") +
+                                  " without <ele> keep the elevation before (0 before the first)");
+    }
+    if (!check_track(&track, name, &g.error)) return nullptr;
+    g.track_notes = track.notes;
+    std::ostringstream flight;
+    derive_flight(track, ImportOptions{}, name, flight);
+    return reply(flight.str());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* page_track_notes() {
+    std::string out;
+    for (const std::string& n : g.track_notes) out += n + "\n";
+    return reply(out);
+}
+
+// Every variable a flight names, with the units a page control may speak:
+// [{name, token, unit, units: [{name, words, to_host}]}], the host's unit first.
+EMSCRIPTEN_KEEPALIVE const char* page_variables() {
+    int count = 0;
+    const NamedVar* vars = named_vars(&count);
+    std::string out = "[";
+    for (int i = 0; i < count; ++i) {
+        out += std::string(i ? "," : "") + "{\"name\":" + json_string(vars[i].name) +
+               ",\"token\":" + std::to_string(vars[i].token) + ",\"unit\":" + json_string(vars[i].unit) + ",\"units\":[";
+        bool first = true;
+        for (const VarUnit& u : units_of(vars[i].token)) {
+            out += std::string(first ? "" : ",") + "{\"name\":" + json_string(u.name) + ",\"words\":" +
+                   json_string(u.words) + ",\"to_host\":" + number(u.to_host, 17) + "}";
+            first = false;
+        }
+        out += "]}";
+    }
+    return reply(out + "]");
+}
 
 // The display mode the HUD is brought to before frame 0 (-1: as loaded); the run restarts.
 EMSCRIPTEN_KEEPALIVE int page_set_mode(int mode) {
@@ -283,6 +412,34 @@ EMSCRIPTEN_KEEPALIVE const char* page_clicks(int i) {
             out += (out.empty() ? "" : " ") + std::to_string(c.frame) + ":" + std::to_string(c.x) + "," +
                    std::to_string(c.y) + (c.right ? ":right" : "");
     return reply(out);
+}
+
+// The HUD's display mode by name, "HUD: approach", as its clicks left it; "" without modes.
+EMSCRIPTEN_KEEPALIVE const char* page_mode_title() {
+    return reply(g.gauges[0] ? mode_title(gauge_name(*g.gauges[0]), g.hud_mode) : "");
+}
+
+// Gauge `i`'s mouse areas as a pilot sees them: [{x, y, w, h, name, left, right}].
+EMSCRIPTEN_KEEPALIVE const char* page_areas(int i) {
+    PageGauge* p = gauge(i);
+    if (!p) return reply("[]");
+    std::string out = "[";
+    for (const LabelledArea& a : labelled_areas(gauge_name(*p), p->driver().mouse_lists())) {
+        if (out.size() > 1) out += ",";
+        out += "{\"x\":" + std::to_string(a.box.x) + ",\"y\":" + std::to_string(a.box.y) + ",\"w\":" +
+               std::to_string(a.box.width) + ",\"h\":" + std::to_string(a.box.height) + ",\"name\":" +
+               json_string(a.name) + ",\"left\":" + (a.left ? "true" : "false") + ",\"right\":" +
+               (a.right ? "true" : "false") + "}";
+    }
+    return reply(out + "]");
+}
+
+// What a click at gauge point (x, y) does now ("display mode: a left click goes to approach (mode 2)"), or "".
+EMSCRIPTEN_KEEPALIVE const char* page_area_hint(int i, int x, int y) {
+    PageGauge* p = gauge(i);
+    if (!p) return reply("");
+    const int mode = i == 0 ? g.hud_mode : -1;
+    return reply(area_hint(gauge_name(*p), p->driver().mouse_lists(), area_at(*p, x, y), mode));
 }
 
 // A value the page sets in place of the flight's, from the next frame on.
