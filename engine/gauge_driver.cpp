@@ -233,11 +233,7 @@ GaugeDriver::Click GaugeDriver::click_list(const MouseArea* list, int x, int y, 
 
 GaugeDriver::Click GaugeDriver::click(int x, int y, bool right_button) {
     const uint32_t button = right_button ? kMouseRightSingle : kMouseLeftSingle;
-    if (layout_ == RecordLayout::Newer700 && gauge_->mouse_areas) {
-        const Click c = click_list(gauge_->mouse_areas, x, y, button);
-        if (c.area) return c;
-    }
-    for (const MouseArea* list : attached_lists_) {
+    for (const MouseArea* list : mouse_lists()) {
         const Click c = click_list(list, x, y, button);
         if (c.area) return c;
     }

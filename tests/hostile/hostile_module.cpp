@@ -21,6 +21,27 @@
 //   SPINS_IN_TEXT       the text callback never returns from its 5th call
 //   SPINS_IN_ROUTINE    standard routine 5 never returns in frame 3
 //   SPINS_ON_LOAD       the library's entry never returns
+// and one variant per fault the driver reports of a module that breaks the
+// protocol while it runs (a sound mouse-area list has one area and its end):
+//   WRONG_SERVICE          standard routine 1 calls ElementListService3
+//   OTHER_ELEMENT          routine 3 passes the needle, not the first element
+//   WRONG_VALUE            routine 5 passes the frame number plus 1
+//   SERVICE_TWICE          routine 4 calls its service twice
+//   NO_SERVICE             routine 6 calls no service
+//   TEXT_OVERRUN           the text callback writes 4 characters into a capacity of 3
+//   LIST_LEFT_ATTACHED     routine 7 attaches a sound list after its service
+//   SERVICE7_WHILE_ATTACHED routine 2 attaches a sound list, routine 7 detaches it after its service
+//   PREPARE_OTHER_GAUGE    routine 2 prepares a list for another descriptor
+//   PREPARE_NO_LIST        routine 2 prepares no list
+//   PREPARE_NOT_RECORD     routine 2 prepares with the picture record itself, not its address plus 4
+//   PREPARE_OUTSIDE        routine 2 prepares a list at address 0x10
+//   ATTACH_OTHER_GAUGE     routine 2 attaches a list for another descriptor
+//   ATTACH_NO_LIST         routine 2 attaches no list
+//   ATTACH_OUTSIDE         routine 2 attaches a list at address 0x10
+//   DETACH_OTHER_GAUGE     routine 2 attaches a sound list, routine 6 detaches it for another descriptor
+//   DETACH_NOT_ATTACHED    routine 6 detaches a list never attached
+//   DESCRIPTOR_LIST_NO_END the descriptor's own mouse-area list has no end entry (found on a click)
+//   FORBIDDEN_SLOT         routine 3 calls host service slot 0
 #include <windows.h>
 
 #include "interface/module.h"
@@ -41,6 +62,13 @@ GaugeDescriptor700 descriptor;
 
 // Kind 1 (group open) over and over, past any length a host accepts.
 MouseArea endless_mouse_list[5000];
+
+// One area and the end; and a descriptor that is not the gauge's.
+uint32_t GAUGE_CALL area_clicked(const void*, uint32_t) { return 1; }
+[[maybe_unused]] MouseArea sound_mouse_list[2] = {
+    {MouseAreaWithHandler, {0, 0, 8, 8}, kCursorNone, 0, kMouseLeftSingle, 0, &area_clicked, 0},
+    {MouseListEnd, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr, 0}};
+[[maybe_unused]] GaugeDescriptor700 other_descriptor;
 
 }  // namespace
 
@@ -68,24 +96,96 @@ template <int Slot>
 void GAUGE_CALL routine_value(uint32_t) {}
 #else
 Element* first() { return element_list[0]; }
+[[maybe_unused]] MouseArea* wild_list() { return reinterpret_cast<MouseArea*>(uintptr_t{0x10}); }
+
+// The mouse-list services, as a routine calls them.
+[[maybe_unused]] void prepare(MouseArea* list, GaugeDescriptor* gauge, bool plus_4 = true) {
+    uint32_t record;
+    CopyMemory(&record, background.host_area, sizeof record);
+    host_service<MouseListPrepareFn>(ImportTable, host_slot::MouseListPrepare)(
+        list, gauge, reinterpret_cast<void*>(static_cast<uintptr_t>(record) + (plus_4 ? 4 : 0)));
+}
+[[maybe_unused]] void attach(MouseArea* list, GaugeDescriptor* gauge) {
+    host_service<MouseListFn>(ImportTable, host_slot::MouseListAttach)(list, gauge);
+}
+[[maybe_unused]] void detach(MouseArea* list, GaugeDescriptor* gauge) {
+    host_service<MouseListFn>(ImportTable, host_slot::MouseListDetach)(list, gauge);
+}
+
+// Routines 1, 3, 4, 6 and 7 (routine 1 of WRONG_SERVICE calls service 3).
 template <int Slot>
 void GAUGE_CALL routine() {
-    host_service<ElementListServiceFn>(ImportTable, Slot)(first());
+    [[maybe_unused]] GaugeDescriptor* const gauge = &descriptor.common;
+#if defined(HOSTILE_FORBIDDEN_SLOT)
+    if (Slot == host_slot::ElementListService3) host_service<void(GAUGE_CALL*)()>(ImportTable, 0)();
+#endif
+#if defined(HOSTILE_NO_SERVICE)
+    if (Slot == host_slot::ElementListService6) return;
+#endif
+#if defined(HOSTILE_DETACH_OTHER_GAUGE)
+    if (Slot == host_slot::ElementListService6) detach(sound_mouse_list, &other_descriptor.common);
+#elif defined(HOSTILE_DETACH_NOT_ATTACHED)
+    if (Slot == host_slot::ElementListService6) detach(sound_mouse_list, gauge);
+#endif
+#if defined(HOSTILE_WRONG_SERVICE)
+    const int slot = Slot == host_slot::ElementListService1 ? host_slot::ElementListService3 : Slot;
+#else
+    const int slot = Slot;
+#endif
+#if defined(HOSTILE_OTHER_ELEMENT)
+    Element* const passed = Slot == host_slot::ElementListService3 ? &needle.header : first();
+#else
+    Element* const passed = first();
+#endif
+    host_service<ElementListServiceFn>(ImportTable, slot)(passed);
+#if defined(HOSTILE_SERVICE_TWICE)
+    if (Slot == host_slot::ElementListService4) host_service<ElementListServiceFn>(ImportTable, slot)(passed);
+#endif
+#if defined(HOSTILE_LIST_LEFT_ATTACHED)
+    if (Slot == host_slot::ElementListService7) {
+        prepare(sound_mouse_list, gauge);
+        attach(sound_mouse_list, gauge);
+    }
+#elif defined(HOSTILE_SERVICE7_WHILE_ATTACHED)
+    if (Slot == host_slot::ElementListService7) detach(sound_mouse_list, gauge);
+#endif
 }
+
+// Routines 2 and 5; routine 2 prepares and attaches the variants' lists.
 template <int Slot>
 void GAUGE_CALL routine_value(uint32_t value) {
 #if defined(HOSTILE_SPINS_IN_ROUTINE)
     if (Slot == host_slot::ElementListService5 && value == 3) spin_for_ever();
 #endif
+#if defined(HOSTILE_WRONG_VALUE)
+    host_service<ElementListServiceArgFn>(ImportTable, Slot)(first(), Slot == host_slot::ElementListService5 ? value + 1 : value);
+#else
     host_service<ElementListServiceArgFn>(ImportTable, Slot)(first(), value);
+#endif
+    if (Slot != host_slot::ElementListService2) return;
+    [[maybe_unused]] GaugeDescriptor* const gauge = &descriptor.common;
+#if defined(HOSTILE_SERVICE7_WHILE_ATTACHED) || defined(HOSTILE_DETACH_OTHER_GAUGE)
+    prepare(sound_mouse_list, gauge);
+    attach(sound_mouse_list, gauge);
+#elif defined(HOSTILE_PREPARE_OTHER_GAUGE)
+    prepare(sound_mouse_list, &other_descriptor.common);
+#elif defined(HOSTILE_PREPARE_NO_LIST)
+    prepare(nullptr, gauge);
+#elif defined(HOSTILE_PREPARE_NOT_RECORD)
+    prepare(sound_mouse_list, gauge, false);
+#elif defined(HOSTILE_PREPARE_OUTSIDE)
+    prepare(wild_list(), gauge);
+#elif defined(HOSTILE_ATTACH_OTHER_GAUGE)
+    prepare(sound_mouse_list, gauge);
+    attach(sound_mouse_list, &other_descriptor.common);
+#elif defined(HOSTILE_ATTACH_NO_LIST)
+    attach(nullptr, gauge);
+#elif defined(HOSTILE_ATTACH_OUTSIDE)
+    attach(wild_list(), gauge);
+#endif
 #if defined(HOSTILE_ENDLESS_MOUSE_LIST)
-    if (Slot == host_slot::ElementListService2) {
-        uint32_t record;
-        CopyMemory(&record, background.host_area, sizeof record);
-        host_service<MouseListPrepareFn>(ImportTable, host_slot::MouseListPrepare)(
-            endless_mouse_list, &descriptor.common, reinterpret_cast<void*>(static_cast<uintptr_t>(record) + 4));
-        host_service<MouseListFn>(ImportTable, host_slot::MouseListAttach)(endless_mouse_list, &descriptor.common);
-    }
+    prepare(endless_mouse_list, gauge);
+    attach(endless_mouse_list, gauge);
 #endif
 }
 #endif
@@ -99,7 +199,11 @@ double GAUGE_CALL label_text(Element* e) {
     static int calls = 0;
     if (++calls == 5) spin_for_ever();
 #endif
+#if defined(HOSTILE_TEXT_OVERRUN)
+    lstrcpyA(s->text, "OVER");  // 5 bytes where the host gave 4
+#else
     if (s->text_capacity >= 2) lstrcpyA(s->text, "OK");
+#endif
     return 1.0;
 }
 
@@ -195,6 +299,9 @@ void build() {
     g.name = "hostile";
 #if !defined(HOSTILE_NO_ELEMENT_LIST)
     g.element_list = element_list;
+#endif
+#if defined(HOSTILE_DESCRIPTOR_LIST_NO_END)
+    g.mouse_areas = endless_mouse_list;
 #endif
     g.routines = StandardRoutines{&routine<host_slot::ElementListService1>,
                                   &routine_value<host_slot::ElementListService2>,

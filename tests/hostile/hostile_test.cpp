@@ -192,12 +192,65 @@ TEST_F(HostileInput, ModulesWrongInOneWay) {
         {"wild next element", render(hostile("wild_next")), kExitError, "element 0 leads to an element outside the module"},
         {"wild calibration", render(hostile("wild_calibration")), kExitError,
          "element 1 (Needle): its calibration table lies outside the module"},
-        {"endless mouse list", render(hostile("endless_mouse_list")), kExitModuleFault,
-         "MouseListAttach was given a mouse-area list with no end entry"},
         {"crash in frame 29", render(hostile("crashes_mid_run"), "long_flight.csv"), kExitModuleFault,
          "panel: fault: the run crashed (exception 0xC0000005"},
         {"entry refuses", render(hostile("refuses_load")), kExitError,
          "the library does not load (Windows error 1114: DLL initialization failed)"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
+// Every fault the driver reports of a module that breaks the protocol while
+// it runs, each committed by a module of its own: the run ends with exit
+// code 3, the fault named, and no frame written. (Faults of the uninstall,
+// routines 6 and 7, carry the number of the last frame.)
+TEST_F(HostileInput, EveryProtocolFaultIsReported) {
+    const std::string click = " --click 0:1,1";
+    const Case cases[] = {
+        {"another service", render(hostile("wrong_service")), kExitModuleFault,
+         "panel: fault: standard routine 1 called ElementListService3"},
+        {"no call of its own service", render(hostile("wrong_service")), kExitModuleFault,
+         "panel: fault: standard routine 1 called its service 0 times instead of once"},
+        {"another element", render(hostile("other_element")), kExitModuleFault,
+         "panel: fault: standard routine 3 passed an element other than the gauge's first element"},
+        {"another value", render(hostile("wrong_value")), kExitModuleFault,
+         "panel: fault: frame 0: standard routine 5 passed the value 1 instead of 0"},
+        {"its service twice", render(hostile("service_twice")), kExitModuleFault,
+         "panel: fault: standard routine 4 called its service 2 times instead of once"},
+        {"no service", render(hostile("no_service")), kExitModuleFault,
+         "panel: fault: frame 1: standard routine 6 called its service 0 times instead of once"},
+        {"text past its buffer", render(hostile("text_overrun")), kExitModuleFault,
+         "panel: fault: frame 0: element 2 wrote past the end of its text buffer"},
+        {"list left attached", render(hostile("list_left_attached")), kExitModuleFault,
+         "panel: fault: frame 1: a mouse-area list is still attached after standard routine 7"},
+        {"service 7 before the detach", render(hostile("service7_while_attached")), kExitModuleFault,
+         "panel: fault: frame 1: ElementListService7 came while a mouse-area list was still attached"},
+        {"prepare, another descriptor", render(hostile("prepare_other_gauge")), kExitModuleFault,
+         "panel: fault: MouseListPrepare was given another descriptor than the gauge's"},
+        {"prepare, no list", render(hostile("prepare_no_list")), kExitModuleFault,
+         "panel: fault: MouseListPrepare was given no mouse-area list"},
+        {"prepare, the record itself", render(hostile("prepare_not_record")), kExitModuleFault,
+         "panel: fault: MouseListPrepare was not given the host picture record plus 4 bytes"},
+        {"prepare, a list outside", render(hostile("prepare_outside")), kExitModuleFault,
+         "panel: fault: MouseListPrepare was given a mouse-area list outside the module"},
+        {"prepare, no end entry", render(hostile("endless_mouse_list")), kExitModuleFault,
+         "panel: fault: mouse-area list has no end entry"},
+        {"attach, another descriptor", render(hostile("attach_other_gauge")), kExitModuleFault,
+         "panel: fault: MouseListAttach was given another descriptor than the gauge's"},
+        {"attach, no list", render(hostile("attach_no_list")), kExitModuleFault,
+         "panel: fault: MouseListAttach was given no mouse-area list"},
+        {"attach, a list outside", render(hostile("attach_outside")), kExitModuleFault,
+         "panel: fault: MouseListAttach was given a mouse-area list outside the module"},
+        {"attach, no end entry", render(hostile("endless_mouse_list")), kExitModuleFault,
+         "panel: fault: MouseListAttach was given a mouse-area list with no end entry"},
+        {"detach, another descriptor", render(hostile("detach_other_gauge")), kExitModuleFault,
+         "panel: fault: frame 1: MouseListDetach was given another descriptor than the gauge's"},
+        {"detach, a list not attached", render(hostile("detach_not_attached")), kExitModuleFault,
+         "panel: fault: frame 1: MouseListDetach was given a list that is not attached"},
+        {"a click on a list without end", render(hostile("descriptor_list_no_end")) + click, kExitModuleFault,
+         "panel: fault: mouse-area list has no end entry within"},
+        {"a forbidden slot", render(hostile("forbidden_slot")), kExitModuleFault,
+         "panel: fault: the module called host service slot 0, which no gauge module may call"},
     };
     for (const Case& c : cases) expect_refused(c);
 }

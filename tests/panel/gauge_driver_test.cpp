@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gauge_driver.h"
+#include "engine/mouse_dispatch.h"
 
 namespace {
 
@@ -214,17 +215,23 @@ TEST_F(Driver, ServiceTwoAttachesThePictureRecord) {
 }
 
 TEST_F(Driver, ClicksGoThroughTheDescriptorsListThenTheAttachedOnes) {
+    // The attached area lies over the descriptor's left-button area (10, 10,
+    // 20 x 20) and reaches beyond it: where both hold the point, the
+    // descriptor's takes the click.
     static MouseArea attached[2] = {
-        MouseArea{MouseAreaWithHandler, {50, 50, 10, 10}, kCursorHand, 0, kMouseLeftSingle, 0, area_handler, 0},
+        MouseArea{MouseAreaWithHandler, {5, 5, 55, 55}, kCursorHand, 0, kMouseLeftSingle, 0, area_handler, 0},
         MouseArea{MouseListEnd, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr, 0}};
     driver->service_mouse_attach(attached, &g.descriptor.common);
     const GaugeDriver::Click right = driver->click(15, 15, true);
     EXPECT_EQ(right.area, &g.areas[1]);
     EXPECT_EQ(right.index, 1);
     EXPECT_EQ(right.handled, 1u);
+    EXPECT_EQ(driver->click(15, 15, false).area, &g.areas[0]) << "the descriptor's list comes first";
+    EXPECT_EQ(mouse_area_at(driver->mouse_lists(), 15, 15, kMouseLeftSingle), &g.areas[0])
+        << "and so for the hand cursor";
     EXPECT_EQ(driver->click(55, 55, false).area, &attached[0]);
     EXPECT_EQ(driver->click(100, 100, false).area, nullptr);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"click 15,15 right", "click 55,55"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"click 15,15 right", "click 15,15", "click 55,55"}));
     driver->service_mouse_detach(attached, &g.descriptor.common);
     EXPECT_EQ(driver->click(55, 55, false).area, nullptr);
     EXPECT_TRUE(driver->faults().empty());
