@@ -360,21 +360,22 @@ GaugeToPicture on_pivot(const ElementPlan& e, const ElementFrame& f) {
     return place_sprite(e, f.value[0], f.value[1], f.value[2]);
 }
 
-// How each kind places its picture, by ElementKind; a String draws its text.
-struct KindDrawing {
-    GaugeToPicture (*place)(const ElementPlan& e, const ElementFrame& f);  // null: the text
-    bool masked;  // shown through the mask window
+// How each kind places its picture, by ElementKind; a String draws its
+// text. A kind with a mask (kKindFields) is shown through its window.
+using PlacePicture = GaugeToPicture (*)(const ElementPlan& e, const ElementFrame& f);
+const PlacePicture kPlace[] = {
+    at_position,  // StaticImage
+    turned,       // Needle
+    nullptr,      // String: its text
+    slid,         // Slider
+    at_position,  // Icon: an icon of one picture always shows that picture
+    strip,        // MovingImage
+    on_pivot,     // Sprite
 };
-const KindDrawing kDrawing[] = {
-    {at_position, false},  // StaticImage
-    {turned, false},       // Needle
-    {nullptr, false},      // String
-    {slid, false},         // Slider
-    {at_position, false},  // Icon: an icon of one picture always shows that picture
-    {strip, true},         // MovingImage
-    {on_pivot, true},      // Sprite
-};
-static_assert(sizeof kDrawing / sizeof kDrawing[0] == kKindCount, "one drawing rule per element kind");
+static_assert(sizeof kPlace / sizeof kPlace[0] == kKindCount, "one drawing rule per element kind");
+
+// The mask an element is shown through, or null.
+const Picture* mask_of(const ElementPlan& e) { return kKindFields[e.kind].has_mask ? e.mask : nullptr; }
 
 // The scale at which a gauge is drawn: gauge point g lands on g * scale.
 struct View {
@@ -472,9 +473,8 @@ void draw_element_with(const ElementPlan& e, const ElementFrame& f, const View& 
             draw_mapped(*e.picture, map, mask, e.position.x, e.position.y, frame);
     };
     if (e.kind >= kKindCount) return;
-    const KindDrawing& how = kDrawing[e.kind];
-    if (how.place)
-        draw(how.place(e, f), how.masked ? e.mask : nullptr);
+    if (const PlacePicture place = kPlace[e.kind])
+        draw(place(e, f), mask_of(e));
     else if (f.text && view.scaled())
         draw_scaled_text(e, *f.text, view, frame);
     else if (f.text)
@@ -498,6 +498,22 @@ int supersampling(double sx, double sy) {
 }
 
 }  // namespace
+
+bool element_bounds(const ElementPlan& e, const ElementFrame& f, GaugeRectangle* out) {
+    if (e.kind >= kKindCount) return false;
+    const PlacePicture place = kPlace[e.kind];
+    if (!place) {
+        *out = GaugeRectangle{e.position.x, e.position.y, e.box_width, e.box_height};
+    } else if (const Picture* mask = mask_of(e)) {
+        *out = GaugeRectangle{e.position.x, e.position.y, mask->width, mask->height};
+    } else if (e.picture) {
+        const Rect r = covered(*e.picture, place(e, f));
+        *out = GaugeRectangle{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    } else {
+        return false;
+    }
+    return out->width > 0 && out->height > 0;
+}
 
 GaugeScale drawing_scale(const GaugePlan& plan, int width, int height) {
     const double sx = double(width) / plan.width, sy = double(height) / plan.height;

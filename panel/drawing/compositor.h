@@ -45,6 +45,12 @@ struct GaugeScale {
 };
 GaugeScale drawing_scale(const GaugePlan& plan, int width, int height);
 
+// The gauge rectangle element `e` covers in a frame of values `f`, as the
+// compositor draws it: a String's text box, a masked kind's mask window,
+// any other kind's picture as its kind places it (turned, slid, ...),
+// with the pixel its edges may tint; false when it covers nothing.
+bool element_bounds(const ElementPlan& e, const ElementFrame& f, GaugeRectangle* out);
+
 // Draws one element; exposed for tests that place a single element.
 void draw_element(const ElementPlan& e, const ElementFrame& values, Picture* frame);
 

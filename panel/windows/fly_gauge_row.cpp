@@ -13,12 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int kHandCursor = 5;
-
-}  // namespace
-
 GaugeRow::GaugeRow(const std::vector<std::string>& modules, int scale, bool scene, TextRasterizer* texts)
     : modules_(modules), scale_(scale), scene_(scene), texts_(texts) {}
 
@@ -137,7 +131,7 @@ bool GaugeRow::hand_cursor_at(int x, int y) const {
     const int i = gauge_at(x, y, &gx, &gy);
     const MouseArea* a =
         i < 0 ? nullptr : mouse_area_at(gauges_[static_cast<size_t>(i)].host->mouse_lists(), gx, gy, 0xFFFFFFFFu);
-    return a && a->cursor == kHandCursor;
+    return a && a->cursor == kCursorHand;
 }
 
 int GaugeRow::mode() const {

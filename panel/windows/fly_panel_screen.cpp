@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHandCursor = 5;
-
 std::string descriptor_name(const WindowsGauge& host) { return host.gauge().name ? host.gauge().name : ""; }
 
 }  // namespace
@@ -116,7 +114,7 @@ bool PanelScreen::hand_cursor_at(int x, int y) const {
     const LoadedWindow& lw = panel_.windows[static_cast<size_t>(w)];
     for (const GaugeHit& hit : gauges_at(lw.layout, x - windows_[static_cast<size_t>(w)].x, y - windows_[static_cast<size_t>(w)].y))
         if (const MouseArea* a = mouse_area_at(lw.gauges[static_cast<size_t>(hit.gauge)].host->mouse_lists(), hit.x, hit.y, 0xFFFFFFFFu))
-            return a->cursor == kHandCursor;
+            return a->cursor == kCursorHand;
     return false;
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "interface/element.h"
@@ -345,6 +347,72 @@ TEST(Placement, FrameDrawsVisibleElementsInChainOrder) {
         EXPECT_EQ(frame.at(1, 0), c.at1);
         EXPECT_EQ(frame.at(2, 1), c.at2);
     }
+}
+
+// What element_bounds says an element covers is where draw_element draws
+// it: every drawn pixel inside, and no side more than two pixels beyond
+// them (the compositor's own margin for what an edge may tint).
+TEST(Placement, ElementBoundsHoldWhatIsDrawn) {
+    Picture pointer(5, 11, kRed);
+    Picture block(6, 4, kBlue);
+    ElementPlan needle;
+    needle.kind = Needle;
+    needle.picture = &pointer;
+    needle.position = {60, 60};
+    needle.offset = {2, 10};
+    ElementPlan slider;
+    slider.kind = Slider;
+    slider.picture = &block;
+    slider.position = {10, 20};
+    slider.x_scale = 2;
+    slider.y_scale = -1;
+    ElementPlan still = slider;
+    still.kind = StaticImage;
+    struct Case {
+        const char* what;
+        const ElementPlan& plan;
+        ElementFrame values;
+    } cases[] = {{"needle upright", needle, values(0)},    {"needle at 30 degrees", needle, values(30)},
+                 {"needle at 90 degrees", needle, values(90)}, {"needle at 200 degrees", needle, values(200)},
+                 {"slider moved", slider, values(7, 5)},       {"static image", still, values(0)}};
+    for (const Case& c : cases) {
+        Picture frame(120, 120);
+        draw_element(c.plan, c.values, &frame);
+        int x0 = frame.width, y0 = frame.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (frame.at(x, y) != 0) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        GaugeRectangle b;
+        ASSERT_TRUE(element_bounds(c.plan, c.values, &b)) << c.what;
+        ASSERT_GE(x1, 0) << c.what << ": nothing drawn";
+        EXPECT_TRUE(b.x <= x0 && b.y <= y0 && b.x + b.width > x1 && b.y + b.height > y1)
+            << c.what << ": bounds " << b.x << "," << b.y << " " << b.width << " x " << b.height << ", drawn " << x0
+            << "," << y0 << " to " << x1 << "," << y1;
+        EXPECT_TRUE(x0 - b.x <= 2 && y0 - b.y <= 2 && b.x + b.width - 1 - x1 <= 2 && b.y + b.height - 1 - y1 <= 2)
+            << c.what << ": bounds " << b.x << "," << b.y << " " << b.width << " x " << b.height << ", drawn " << x0
+            << "," << y0 << " to " << x1 << "," << y1;
+    }
+
+    // A masked kind covers its mask's window, a String its text box.
+    SpriteFixture sprite(9, 9, 0, 7, 5, {3, 2});
+    sprite.plan.position = {4, 6};
+    GaugeRectangle b;
+    ASSERT_TRUE(element_bounds(sprite.plan, values(3, 3, 45), &b));
+    EXPECT_EQ(std::make_tuple(b.x, b.y, b.width, b.height), std::make_tuple(4, 6, 7, 5));
+    ElementPlan text;
+    text.kind = String;
+    text.position = {30, 40};
+    text.box_width = 50;
+    text.box_height = 12;
+    ASSERT_TRUE(element_bounds(text, values(0), &b));
+    EXPECT_EQ(std::make_tuple(b.x, b.y, b.width, b.height), std::make_tuple(30, 40, 50, 12));
+    text.box_width = 0;
+    EXPECT_FALSE(element_bounds(text, values(0), &b)) << "an empty box covers nothing";
 }
 
 }  // namespace

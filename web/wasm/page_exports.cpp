@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "engine/display_mode.h"
+#include "panel/drawing/compositor.h"
 #include "panel/flights/flight.h"
+#include "panel/flights/simulation.h"
 #include "engine/mouse_dispatch.h"
 #include "panel/flights/text_format.h"
 #include "panel/flights/track.h"
@@ -148,36 +150,6 @@ const char* call_name(ModuleCall::What what) {
         case ModuleCall::ValueCallback: return "value";
         default: return "other";
     }
-}
-
-// The gauge rectangle an element covers this frame, for finding the element under the mouse.
-bool element_box(const PageGauge& p, size_t i, int* x, int* y, int* w, int* h) {
-    const ElementPlan& e = p.plan().elements[i];
-    const ElementFrame& f = p.snapshot().elements[i];
-    *x = e.position.x;
-    *y = e.position.y;
-    if (e.kind == String) {
-        *w = e.box_width;
-        *h = e.box_height;
-    } else if (e.mask) {  // a window on a strip or a texture
-        *w = e.mask->width;
-        *h = e.mask->height;
-    } else if (e.kind == Needle && e.picture) {  // turns about its pivot
-        const int r = std::max(e.picture->width, e.picture->height);
-        *x -= r;
-        *y -= r;
-        *w = *h = 2 * r;
-    } else if (e.picture) {
-        if (e.kind == Slider) {
-            *x += static_cast<int>(f.value[0] * e.x_scale);
-            *y += static_cast<int>(f.value[1] * e.y_scale);
-        }
-        *w = e.picture->width;
-        *h = e.picture->height;
-    } else {
-        return false;
-    }
-    return *w > 0 && *h > 0;
 }
 
 }  // namespace
@@ -490,10 +462,10 @@ EMSCRIPTEN_KEEPALIVE int page_element_at(int i, int x, int y) {
     int best = -1;
     long best_area = 0;
     for (size_t k = 0; k < p->driver().size(); ++k) {
-        int bx, by, bw, bh;
-        if (p->driver().hidden(k) || !element_box(*p, k, &bx, &by, &bw, &bh)) continue;
-        if (x < bx || y < by || x >= bx + bw || y >= by + bh) continue;
-        const long area = static_cast<long>(bw) * bh;
+        GaugeRectangle box;
+        if (p->driver().hidden(k) || !element_bounds(p->plan().elements[k], p->snapshot().elements[k], &box)) continue;
+        if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height) continue;
+        const long area = static_cast<long>(box.width) * box.height;
         if (best < 0 || area <= best_area) {
             best = static_cast<int>(k);
             best_area = area;
