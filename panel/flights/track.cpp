@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,30 @@ constexpr double kMachUnit = 2048.0;
 constexpr double kEarthA = 6378137.0;
 constexpr double kEarthE2 = 6.69437999014e-3;
 constexpr double kEarthMeanRadius = 6371008.8;
+// The altitudes a track may hold, in metres: from below the lowest dry land
+// to the edge of space.
+constexpr double kLowestAltitudeM = -1000;
+constexpr double kHighestAltitudeM = 100000;
+
+// printf into a string of the length the text needs.
+std::string format(const char* pattern, ...) {
+    va_list args, again;
+    va_start(args, pattern);
+    va_copy(again, args);
+    char small[256];
+    const int n = std::vsnprintf(small, sizeof small, pattern, args);
+    va_end(args);
+    std::string s;
+    if (n >= static_cast<int>(sizeof small)) {
+        s.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(&s[0], s.size(), pattern, again);
+        s.resize(static_cast<size_t>(n));
+    } else if (n > 0) {
+        s.assign(small, static_cast<size_t>(n));
+    }
+    va_end(again);
+    return s;
+}
 
 double radians(double deg) { return deg * kPi / 180.0; }
 double degrees(double rad) { return rad * 180.0 / kPi; }
@@ -45,6 +70,18 @@ void metres_per_degree(double latitude_deg, double* north, double* east) {
     const double w = 1.0 - kEarthE2 * s * s;
     *north = radians(kEarthA * (1.0 - kEarthE2) / (w * std::sqrt(w)));
     *east = radians(kEarthA / std::sqrt(w) * std::cos(radians(latitude_deg)));
+}
+
+// The speed from one point to a later one in metres a second, over the
+// straight line between them (east and north on the plane at their middle
+// latitude, and up).
+double speed_between(const TrackPoint& a, const TrackPoint& b) {
+    double north, east;
+    metres_per_degree((a.latitude_deg + b.latitude_deg) / 2, &north, &east);
+    const double dn = (b.latitude_deg - a.latitude_deg) * north;
+    const double de = wrap180(b.longitude_deg - a.longitude_deg) * east;
+    const double du = (b.altitude_ft - a.altitude_ft) / kFeetPerMetre;
+    return std::sqrt(dn * dn + de * de + du * du) / (b.time_s - a.time_s);
 }
 
 // Distance and initial bearing from point 1 to point 2 along the geodesic of
@@ -103,48 +140,55 @@ void geodesic(double lat1, double lon1, double lat2, double lon2, double* metres
 }
 
 // Value, first and second derivative of a series at a time, from a local
-// quadratic fit weighted by a Gaussian in time.
+// polynomial fit weighted by a Gaussian in time.
 struct Fit {
     double value, rate, acceleration;
 };
 
-struct Series {
-    const std::vector<double>& times;
-    const std::vector<double>& values;
-};
-
-// Solves the 3x3 system m x = b by elimination with partial pivoting.
-bool solve3(double m[3][3], double b[3], double x[3]) {
-    for (int c = 0; c < 3; ++c) {
+// Solves the k x k system m x = b (k <= 3) by elimination with partial
+// pivoting; false when it is singular.
+bool solve(int k, double m[3][3], double b[3], double x[3]) {
+    for (int c = 0; c < k; ++c) {
         int p = c;
-        for (int r = c + 1; r < 3; ++r)
+        for (int r = c + 1; r < k; ++r)
             if (std::fabs(m[r][c]) > std::fabs(m[p][c])) p = r;
         if (std::fabs(m[p][c]) < 1e-12) return false;
         std::swap(m[p], m[c]);
         std::swap(b[p], b[c]);
-        for (int r = c + 1; r < 3; ++r) {
+        for (int r = c + 1; r < k; ++r) {
             const double f = m[r][c] / m[c][c];
-            for (int k = c; k < 3; ++k) m[r][k] -= f * m[c][k];
+            for (int j = c; j < k; ++j) m[r][j] -= f * m[c][j];
             b[r] -= f * b[c];
         }
     }
-    for (int r = 2; r >= 0; --r) {
+    for (int r = k - 1; r >= 0; --r) {
         double v = b[r];
-        for (int k = r + 1; k < 3; ++k) v -= m[r][k] * x[k];
+        for (int j = r + 1; j < k; ++j) v -= m[r][j] * x[j];
         x[r] = v / m[r][r];
     }
     return true;
 }
 
-// The fit about time t over the points [begin, end) with weights of width
-// sigma; times are scaled by sigma so that the system stays well conditioned.
-bool fit_at(const std::vector<double>& times, const std::vector<const std::vector<double>*>& series, size_t begin,
+// The fit about time t over the points [begin, end) (at least one) with
+// weights of width sigma: a quadratic where three points carry weight and
+// reach a sigma before and after t, a straight line where two do or where
+// the points reach out on one side only (at the track's ends, where a
+// quadratic would swing out), else the nearest point's value. Times are scaled by sigma and the
+// weights by the nearest point's, so that the system stays well
+// conditioned however far the points lie.
+void fit_at(const std::vector<double>& times, const std::vector<const std::vector<double>*>& series, size_t begin,
             size_t end, double t, double sigma, std::vector<Fit>* out) {
+    double nearest_u2 = INFINITY;
+    size_t nearest = begin;
+    for (size_t i = begin; i < end; ++i) {
+        const double u = (times[i] - t) / sigma;
+        if (u * u < nearest_u2) nearest_u2 = u * u, nearest = i;
+    }
     double m[3][3] = {};
     std::vector<double> b(series.size() * 3, 0.0);
     for (size_t i = begin; i < end; ++i) {
         const double u = (times[i] - t) / sigma;
-        const double w = std::exp(-0.5 * u * u);
+        const double w = std::exp(-0.5 * (u * u - nearest_u2));
         const double p[3] = {1.0, u, u * u};
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) m[r][c] += w * p[r] * p[c];
@@ -152,14 +196,19 @@ bool fit_at(const std::vector<double>& times, const std::vector<const std::vecto
             for (int r = 0; r < 3; ++r) b[s * 3 + r] += w * p[r] * (*series[s])[i];
     }
     out->resize(series.size());
-    for (size_t s = 0; s < series.size(); ++s) {
-        double mm[3][3];
-        std::memcpy(mm, m, sizeof mm);
-        double x[3];
-        if (!solve3(mm, &b[s * 3], x)) return false;
-        (*out)[s] = Fit{x[0], x[1] / sigma, 2.0 * x[2] / (sigma * sigma)};
+    const bool two_sided = times[begin] <= t - sigma && times[end - 1] >= t + sigma;
+    for (int degree = end - begin >= 3 && two_sided ? 2 : 1; degree >= 1; --degree) {
+        bool solved = true;
+        for (size_t s = 0; s < series.size() && solved; ++s) {
+            double mm[3][3], bb[3], x[3] = {0, 0, 0};
+            std::memcpy(mm, m, sizeof mm);
+            std::memcpy(bb, &b[s * 3], sizeof bb);
+            solved = solve(degree + 1, mm, bb, x);
+            (*out)[s] = Fit{x[0], x[1] / sigma, 2.0 * x[2] / (sigma * sigma)};
+        }
+        if (solved) return;
     }
-    return true;
+    for (size_t s = 0; s < series.size(); ++s) (*out)[s] = Fit{(*series[s])[nearest], 0, 0};
 }
 
 // Text for a file name in a comment line: printable characters only.
@@ -323,8 +372,14 @@ bool check_track(Track* track, const std::string& file_name, std::string* error)
     std::vector<TrackPoint>& p = track->points;
     for (const TrackPoint& q : p) {
         if (!std::isfinite(q.time_s) || !std::isfinite(q.latitude_deg) || !std::isfinite(q.longitude_deg) ||
-            !std::isfinite(q.altitude_ft) || std::fabs(q.latitude_deg) > 90 || std::fabs(q.longitude_deg) > 180) {
+            std::fabs(q.latitude_deg) > 90 || std::fabs(q.longitude_deg) > 180) {
             *error = where(file_name, q.line) + "a point outside the earth (latitude -90..90, longitude -180..180)";
+            return false;
+        }
+        if (!(q.altitude_ft >= kLowestAltitudeM * kFeetPerMetre && q.altitude_ft <= kHighestAltitudeM * kFeetPerMetre)) {
+            *error = where(file_name, q.line) + "an altitude of " + format("%.6g", q.altitude_ft / kFeetPerMetre) +
+                     " m, out of reach (" + format("%.0f", kLowestAltitudeM) + " to " +
+                     format("%.0f", kHighestAltitudeM) + " m)";
             return false;
         }
     }
@@ -353,113 +408,412 @@ bool check_track(Track* track, const std::string& file_name, std::string* error)
     return true;
 }
 
-long long derive_flight(const Track& track, const ImportOptions& o, const std::string& file_name, std::ostream& out) {
+std::vector<Track> clean_track(const Track& track, const ImportOptions& o, ImportSummary* summary) {
     const std::vector<TrackPoint>& p = track.points;
     const size_t n = p.size();
-    std::vector<double> times(n), lat(n), lon(n), alt(n);
-    double lowest_ft = p[0].altitude_ft;
-    for (size_t i = 0; i < n; ++i) {
-        times[i] = p[i].time_s - p[0].time_s;
-        lat[i] = p[i].latitude_deg;
-        // Longitude unwrapped across the date line, so that it changes smoothly.
-        lon[i] = i == 0 ? p[0].longitude_deg : lon[i - 1] + wrap180(p[i].longitude_deg - p[i - 1].longitude_deg);
-        alt[i] = p[i].altitude_ft;
-        lowest_ft = std::min(lowest_ft, alt[i]);
+    // The track's plausible speed: twice what it flies most of the time (its
+    // 90th percentile from point to point), and 5 m/s more for a slow one.
+    std::vector<double> speeds;
+    for (size_t i = 1; i < n; ++i) speeds.push_back(speed_between(p[i - 1], p[i]));
+    std::vector<double> sorted = speeds;
+    const size_t p90 = sorted.size() * 9 / 10;
+    std::nth_element(sorted.begin(), sorted.begin() + p90, sorted.end());
+    const double plausible = 2 * sorted[p90] + 5.0;
+    summary->plausible_speed_fps = plausible * kFeetPerMetre;
+
+    // A glitch is a point (or a few) that the track reaches only above its
+    // plausible speed and comes back from: the last good point leads to a
+    // later one plausibly. A point the track does not come back from within
+    // a few points is a real move and stays, unless it is the last.
+    constexpr size_t kLongestGlitch = 5;
+    std::vector<char> dropped(n, 0);
+    size_t first = 0;
+    if (n >= 3 && speeds[0] > plausible && speeds[1] <= plausible && speed_between(p[0], p[2]) > plausible)
+        dropped[0] = 1, first = 1;
+    size_t good = first;
+    for (size_t i = first + 1; i < n;) {
+        if (speed_between(p[good], p[i]) <= plausible) {
+            good = i++;
+            continue;
+        }
+        size_t back = 0;
+        for (size_t j = i + 1; j < n && j <= i + kLongestGlitch && !back; ++j)
+            if (speed_between(p[good], p[j]) <= plausible) back = j;
+        if (!back && i + 1 == n) back = n;
+        if (!back) {
+            good = i++;
+            continue;
+        }
+        for (size_t j = i; j < back; ++j) dropped[j] = 1;
+        i = back;
     }
+
+    std::vector<Track> parts(1);
+    for (size_t i = 0; i < n; ++i) {
+        if (dropped[i]) {
+            summary->glitch_lines.push_back(p[i].line);
+            continue;
+        }
+        std::vector<TrackPoint>& part = parts.back().points;
+        if (o.has_split_gaps && !part.empty() && p[i].time_s - part.back().time_s > o.split_gaps_s) {
+            summary->split.push_back({part.back().time_s - p[0].time_s, p[i].time_s - p[0].time_s});
+            parts.emplace_back();
+        }
+        parts.back().points.push_back(p[i]);
+    }
+    std::vector<Track> flown;
+    for (Track& part : parts) {
+        if (part.points.size() < 2) {
+            summary->lonely_points += static_cast<int>(part.points.size());
+            continue;
+        }
+        part.source = track.source;
+        part.altitude = track.altitude;
+        flown.push_back(std::move(part));
+    }
+    return flown;
+}
+
+namespace {
+
+// The smoothed track: position, velocity and acceleration at any time.
+class TrackFit {
+public:
+    TrackFit(std::vector<double> times, std::vector<double> lat, std::vector<double> lon, std::vector<double> alt)
+        : times_(std::move(times)), lat_(std::move(lat)), lon_(std::move(lon)), alt_(std::move(alt)) {}
+
+    // Latitude and longitude: value, rate and acceleration per second.
+    void position_at(double t, double sigma, std::vector<Fit>* fit) const { at(t, sigma, {&lat_, &lon_}, fit); }
+    void altitude_at(double t, double sigma, std::vector<Fit>* fit) const { at(t, sigma, {&alt_}, fit); }
+
+private:
+    void at(double t, double sigma, const std::vector<const std::vector<double>*>& series,
+            std::vector<Fit>* fit) const {
+        const size_t n = times_.size();
+        // The points within three sigmas, and at least three of them (all
+        // of a shorter track).
+        size_t b = std::lower_bound(times_.begin(), times_.end(), t - 3 * sigma) - times_.begin();
+        size_t e = std::upper_bound(times_.begin(), times_.end(), t + 3 * sigma) - times_.begin();
+        while (e - b < std::min<size_t>(3, n)) {
+            const bool grow_left = b > 0 && (e >= n || t - times_[b - 1] < times_[e] - t);
+            if (grow_left) --b;
+            else ++e;
+        }
+        fit_at(times_, series, b, e, t, sigma, fit);
+    }
+
+    std::vector<double> times_, lat_, lon_, alt_;
+};
+
+// The climb of a slow track is measured over at least this much of its
+// path, in feet (but over no more than kLongestClimbFitS): over a few
+// seconds the altitude's noise would be all a walker's climb showed.
+constexpr double kShortestClimbPathFt = 100 / 0.3048;
+constexpr double kLongestClimbFitS = 60;
+
+// What a frame shows, before it is written.
+struct FrameMotion {
+    double latitude, longitude, altitude;
+    double ground_speed, track_deg, vertical_speed;
+    double heading, tas_fps, bank_right, path_deg;
+};
+
+// Standstills shorter than five seconds are moving; moving runs of less
+// than two seconds between two standstills are standing.
+void settle_standing(std::vector<char>* standing, int fps) {
+    std::vector<char>& s = *standing;
+    const size_t n = s.size();
+    auto runs = [&](char value, size_t shortest, bool inner_only) {
+        for (size_t a = 0; a < n;) {
+            size_t b = a;
+            while (b < n && s[b] == s[a]) ++b;
+            if (s[a] == value && b - a < shortest && (!inner_only || (a > 0 && b < n)))
+                std::fill(s.begin() + a, s.begin() + b, static_cast<char>(!value));
+            a = b;
+        }
+    };
+    runs(1, static_cast<size_t>(5 * fps), false);
+    runs(0, static_cast<size_t>(2 * fps), true);
+}
+
+std::string spans_text(const std::vector<TrackSpan>& spans, size_t at_most) {
+    std::string s;
+    for (size_t i = 0; i < spans.size() && i < at_most; ++i)
+        s += (i ? ", " : "") + clock_text(spans[i].from_s) + "-" + clock_text(spans[i].to_s);
+    if (spans.size() > at_most) s += ", and " + std::to_string(spans.size() - at_most) + " more";
+    return s;
+}
+
+std::string count_text(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+double longest(const std::vector<TrackSpan>& spans) {
+    double l = 0;
+    for (const TrackSpan& s : spans) l = std::max(l, s.to_s - s.from_s);
+    return l;
+}
+
+}  // namespace
+
+std::string clock_text(double seconds) {
+    const long long s = std::llround(std::max(0.0, seconds));
+    return s >= 3600 ? format("%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60)
+                     : format("%lld:%02lld", s / 60, s % 60);
+}
+
+std::string summary_line(const ImportSummary& s) {
+    std::string line = "import: ";
+    line += s.glitch_lines.empty() ? "no position glitches"
+                                   : count_text(s.glitch_lines.size(), "position glitch", "position glitches") +
+                                         " dropped";
+    auto gaps = [](const std::vector<TrackSpan>& spans, const char* done) {
+        const std::string l = clock_text(longest(spans));
+        return count_text(spans.size(), "gap", "gaps") + " " + done + (spans.size() == 1 ? " (" : " (longest ") + l +
+               ")";
+    };
+    if (s.bridged.empty() && s.split.empty()) line += ", no gaps";
+    if (!s.bridged.empty()) line += ", " + gaps(s.bridged, "bridged");
+    if (!s.split.empty()) line += ", " + gaps(s.split, "split") + " into " + std::to_string(s.flights) + " flights";
+    line += s.standing.empty() ? ", never standing still" : ", standing still " + spans_text(s.standing, 4);
+    return line;
+}
+
+long long derive_flight(const Track& track, const ImportOptions& o, const std::string& file_name, double origin_s,
+                        std::string* csv, ImportSummary* summary, std::string* error) {
+    const std::vector<TrackPoint>& p = track.points;
+    const size_t n = p.size();
+    const double start_s = p[0].time_s - origin_s;  // of this flight, in the whole track
+    const double duration = p[n - 1].time_s - p[0].time_s;
+    const double frame_count = std::floor(duration * o.fps + 1e-9) + 1;
+    if (frame_count > static_cast<double>(kMaxTrackFrames)) {
+        *error = file_name + ": the track lasts " + clock_text(duration) + " from line " + std::to_string(p[0].line) +
+                 " to line " + std::to_string(p[n - 1].line) + ", " + format("%.0f", frame_count) + " frames at " +
+                 std::to_string(o.fps) + " fps; a flight holds at most " + std::to_string(kMaxTrackFrames) +
+                 " (24 hours at 18 fps): --split-gaps S makes a flight of each part between gaps longer than S "
+                 "seconds, --fps N lowers the frame rate";
+        return -1;
+    }
+    const long long frames = static_cast<long long>(frame_count);
+
+    // A sparse track smooths over at least its typical spacing.
+    std::vector<double> spacing(n - 1);
+    for (size_t i = 1; i < n; ++i) spacing[i - 1] = p[i].time_s - p[i - 1].time_s;
+    std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
+    const double median_spacing = spacing[spacing.size() / 2];
+    const double sigma = std::max(o.smoothing_s, median_spacing);
+    // A gap: a pause in the recording the smoothing cannot see across. It is
+    // bridged on a straight line, with points at half the smoothing's width.
+    const double gap_s = std::max({5.0, 3 * sigma, 5 * median_spacing});
+    const double bridge_step = std::max(sigma / 2, 1.0 / o.fps);
+
+    std::vector<double> times, lat, lon, alt;
+    std::vector<TrackSpan> bridged;
+    double lowest_ft = p[0].altitude_ft;
+    auto add = [&](double t, double la, double lo, double al) {
+        times.push_back(t);
+        lat.push_back(la);
+        lon.push_back(lo);
+        alt.push_back(al);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const double t = p[i].time_s - p[0].time_s;
+        // Longitude unwrapped across the date line, so that it changes smoothly.
+        const double lo = i == 0 ? p[0].longitude_deg : lon.back() + wrap180(p[i].longitude_deg - p[i - 1].longitude_deg);
+        if (i > 0 && t - times.back() > gap_s) {
+            const double t0 = times.back(), la0 = lat.back(), lo0 = lon.back(), al0 = alt.back();
+            bridged.push_back({start_s + t0, start_s + t});
+            const long long steps = static_cast<long long>(std::ceil((t - t0) / bridge_step));
+            for (long long k = 1; k < steps; ++k) {
+                const double f = static_cast<double>(k) / steps;
+                add(t0 + f * (t - t0), la0 + f * (p[i].latitude_deg - la0), lo0 + f * (lo - lo0),
+                    al0 + f * (p[i].altitude_ft - al0));
+            }
+        }
+        add(t, p[i].latitude_deg, lo, p[i].altitude_ft);
+        lowest_ft = std::min(lowest_ft, p[i].altitude_ft);
+    }
+    const TrackFit smoothed(times, lat, lon, alt);
+
     const double elevation_ft = o.has_elevation ? o.elevation_ft : lowest_ft;
     const double way_lat = o.has_waypoint ? o.waypoint_latitude_deg : p[n - 1].latitude_deg;
     const double way_lon = o.has_waypoint ? o.waypoint_longitude_deg : p[n - 1].longitude_deg;
-    // A sparse track smooths over at least its typical spacing.
-    std::vector<double> gaps(n - 1);
-    for (size_t i = 1; i < n; ++i) gaps[i - 1] = times[i] - times[i - 1];
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    const double sigma = std::max(o.smoothing_s, gaps[gaps.size() / 2]);
     const double wind_fps = o.has_wind ? o.wind_speed_kt * kFpsPerKnot : 0.0;
     // Where the air moves to: opposite to where the wind comes from.
     const double wind_east = -wind_fps * std::sin(radians(o.wind_from_deg));
     const double wind_north = -wind_fps * std::cos(radians(o.wind_from_deg));
 
-    char wind_text[128] = "none given: heading is the ground track, airspeed from the ground speed";
-    if (o.has_wind)
-        std::snprintf(wind_text, sizeof wind_text, "from %.0f degrees at %.1f kt", o.wind_from_deg, o.wind_speed_kt);
-    char line[512];
-    auto comment = [&](const std::string& s) { out << "# " << s << "\n"; };
+    std::vector<Fit> fit, climb;
+    auto motion_at = [&](long long f) {
+        const double t = static_cast<double>(f) / o.fps;
+        smoothed.position_at(t, sigma, &fit);
+        FrameMotion m;
+        m.latitude = fit[0].value;
+        m.longitude = fit[1].value;
+        double m_north, m_east;
+        metres_per_degree(m.latitude, &m_north, &m_east);
+        const double vn = fit[0].rate * m_north * kFeetPerMetre, ve = fit[1].rate * m_east * kFeetPerMetre;
+        const double an = fit[0].acceleration * m_north * kFeetPerMetre;
+        const double ae = fit[1].acceleration * m_east * kFeetPerMetre;
+        m.ground_speed = std::hypot(ve, vn);
+        const double climb_sigma =
+            std::clamp(kShortestClimbPathFt / std::max(m.ground_speed, 1e-3), sigma, std::max(sigma, kLongestClimbFitS));
+        smoothed.altitude_at(t, climb_sigma, &climb);
+        m.altitude = climb[0].value;
+        m.vertical_speed = climb[0].rate;
+        m.track_deg = wrap360(degrees(std::atan2(ve, vn)));
+        const double air_e = ve - wind_east, air_n = vn - wind_north;
+        m.tas_fps = std::hypot(air_e, air_n);
+        m.heading = m.tas_fps > 1e-6 ? wrap360(degrees(std::atan2(air_e, air_n))) : m.track_deg;
+        // The wind is steady, so the air velocity turns as the ground velocity changes.
+        const double turn_rate = m.tas_fps > 1e-6 ? (air_n * ae - air_e * an) / (m.tas_fps * m.tas_fps) : 0.0;
+        m.bank_right = degrees(std::atan(m.tas_fps * turn_rate / kGravityFps2));
+        m.path_deg = degrees(std::atan2(m.vertical_speed, std::max(m.tas_fps, 1e-6)));
+        return m;
+    };
+
+    // Standing still: the smoothed track moves less than walking pace over
+    // ten seconds (over a shorter time a standing receiver's wander is a
+    // walker's pace). Heading and track then hold the last moving frame's
+    // (the first one's, before the track first moves), no bank, no climb.
+    std::vector<double> frame_north(static_cast<size_t>(frames)), frame_east(static_cast<size_t>(frames));
+    for (long long f = 0; f < frames; ++f) {
+        const FrameMotion m = motion_at(f);
+        double m_north, m_east;
+        metres_per_degree(p[0].latitude_deg, &m_north, &m_east);
+        frame_north[f] = (m.latitude - p[0].latitude_deg) * m_north * kFeetPerMetre;
+        frame_east[f] = (m.longitude - p[0].longitude_deg) * m_east * kFeetPerMetre;
+    }
+    const long long reach = 5LL * o.fps;
+    auto window = [&](long long f, long long* a, long long* b) {
+        *a = std::max(0LL, f - reach);
+        *b = std::min(frames - 1, f + reach);
+    };
+    std::vector<char> standing(static_cast<size_t>(frames));
+    for (long long f = 0; f < frames; ++f) {
+        long long a, b;
+        window(f, &a, &b);
+        const double moved = std::hypot(frame_north[b] - frame_north[a], frame_east[b] - frame_east[a]);
+        standing[f] = b == a || moved < kStandingBelowFps * static_cast<double>(b - a) / o.fps;
+    }
+    settle_standing(&standing, o.fps);
+    // What a standstill holds: the heading and track of the ten seconds
+    // before it (after it, where the track starts standing still).
+    struct Hold {
+        long long to;
+        double heading, track;
+    };
+    std::vector<Hold> holds;
+    std::vector<TrackSpan> standstills;
+    for (long long f = 0; f < frames;) {
+        long long g = f;
+        while (g < frames && standing[g] == standing[f]) ++g;
+        if (standing[f]) {
+            standstills.push_back({start_s + double(f) / o.fps, start_s + double(g - 1) / o.fps});
+            Hold hold{g - 1, 0, 0};
+            const long long moving = f > 0 ? f - 1 : g < frames ? g : -1;
+            if (moving >= 0) {
+                long long a, b;
+                window(moving, &a, &b);
+                const double dt = static_cast<double>(b - a) / o.fps;
+                const double vn = (frame_north[b] - frame_north[a]) / dt, ve = (frame_east[b] - frame_east[a]) / dt;
+                hold.track = wrap360(degrees(std::atan2(ve, vn)));
+                hold.heading = wrap360(degrees(std::atan2(ve - wind_east, vn - wind_north)));
+            }
+            holds.push_back(hold);
+        }
+        f = g;
+    }
+    frame_north = std::vector<double>();
+    frame_east = std::vector<double>();
+    size_t hold = 0;
+    auto frame_at = [&](long long f) {
+        FrameMotion m = motion_at(f);
+        if (standing[f]) {
+            while (holds[hold].to < f) ++hold;
+            m.heading = holds[hold].heading;
+            m.track_deg = holds[hold].track;
+            m.bank_right = m.path_deg = m.vertical_speed = 0;
+        }
+        return m;
+    };
+
+    // The selected values: the opening ones, within the ranges the HUD takes.
+    const FrameMotion opening = frame_at(0);
+    const double ap_heading = wrap360(std::round(opening.heading));
+    const double ap_altitude = std::clamp(std::round(opening.altitude / 100) * 100, 0.0, 45000.0);
+    const double ap_airspeed =
+        std::clamp(std::round(opening.tas_fps / kFpsPerKnot / true_over_indicated(opening.altitude)), 110.0, 350.0);
+
+    std::string& out = *csv;
+    out.clear();
+    auto comment = [&](const std::string& s) { out += "# " + s + "\n"; };
     comment("Flight imported from " + printable(file_name) + " (" + track.source + ", " + std::to_string(n) +
             " points, altitudes: " + track.altitude + ") by panel import");
-    std::snprintf(line, sizeof line,
-                  "frame rate: %d frames per second from the track's first time to its last; smoothing: "
-                  "Gaussian-weighted local quadratic fit, sigma %.2f s",
-                  o.fps, sigma);
-    comment(line);
-    comment(std::string("wind: ") + wind_text);
-    std::snprintf(line, sizeof line, "waypoint: %.6f, %.6f%s; ground elevation %.0f ft%s", way_lat, way_lon,
-                  o.has_waypoint ? "" : " (the track's last point)", elevation_ft,
-                  o.has_elevation ? "" : " (the track's lowest point)");
-    comment(line);
-    comment("altitude (ft): the smoothed track altitude; vertical_speed (ft/s): its slope");
+    if (summary->flights > 1 || !summary->split.empty())
+        comment("one part of the track, split at gaps longer than " + format("%g", o.split_gaps_s) + " s: " +
+                clock_text(start_s) + " to " + clock_text(start_s + duration) + " of the track");
+    comment(format("frame rate: %d frames per second from the track's first time to its last; smoothing: "
+                   "Gaussian-weighted local quadratic fit, sigma %.2f s",
+                   o.fps, sigma));
+    if (!summary->glitch_lines.empty()) {
+        std::string lines;
+        for (size_t i = 0; i < summary->glitch_lines.size() && i < 20; ++i)
+            lines += (i ? ", " : "") + std::to_string(summary->glitch_lines[i]);
+        if (summary->glitch_lines.size() > 20) lines += ", ...";
+        comment(format("position glitches: %zu point%s dropped (line%s %s), each reached only faster than the "
+                       "track's plausible speed of %.0f kt and left again",
+                       summary->glitch_lines.size(), summary->glitch_lines.size() == 1 ? "" : "s",
+                       summary->glitch_lines.size() == 1 ? "" : "s", lines.c_str(),
+                       summary->plausible_speed_fps / kFpsPerKnot));
+    }
+    if (!bridged.empty())
+        comment("gaps in the recording bridged on a straight line at a steady speed: " +
+                spans_text(bridged, 20) + " (times from the track's start)");
+    comment(format("standing still (ground speed below %.0f kt): ", kStandingBelowFps / kFpsPerKnot) +
+            (standstills.empty() ? std::string("never") : spans_text(standstills, 20)) +
+            "; meanwhile heading and ground track hold, bank, vertical speed and flight-path angle are 0");
+    comment(o.has_wind ? format("wind: from %.0f degrees at %.1f kt", o.wind_from_deg, o.wind_speed_kt)
+                       : "wind: none given: heading is the ground track, airspeed from the ground speed");
+    comment(format("waypoint: %.6f, %.6f%s; ground elevation %.0f ft%s", way_lat, way_lon,
+                   o.has_waypoint ? "" : " (the track's last point)", elevation_ft,
+                   o.has_elevation ? "" : " (the track's lowest point)"));
+    comment("altitude (ft): the smoothed track altitude; vertical_speed (ft/s): its slope, over at least 100 m of");
+    comment("  the path where the track is slow (over at most 60 s)");
     comment("ground_track (radians), ground_speed (ft/s): direction and length of the smoothed ground velocity");
     comment("heading, reference_heading (degrees true), airspeed (kt): the air velocity, ground velocity less the");
     comment("  wind, as a true heading and as indicated airspeed in the standard atmosphere at the altitude");
     comment("bank (degrees, positive left wing down): coordinated turn, tan(bank) = true airspeed * turn rate / g");
-    std::snprintf(line, sizeof line,
-                  "pitch (degrees, positive nose down): flight-path angle plus an angle of attack of %.1f degrees",
-                  o.angle_of_attack_deg);
-    comment(line);
+    comment(format("pitch (degrees, positive nose down): flight-path angle plus an angle of attack of %.1f degrees",
+                   o.angle_of_attack_deg));
     comment("mach_raw: true airspeed over the standard atmosphere's speed of sound, times 2048");
     comment("gps_distance (m), gps_bearing (radians), waypoint_bearing (degrees): along the geodesic to the");
     comment("  waypoint (WGS 84); gps_flags 0 (the waypoint is active)");
     comment("radio_height (m): altitude above the ground elevation, never below 0; ground_flag 0");
-    out << "pitch,bank,heading,reference_heading,airspeed,ground_speed,vertical_speed,altitude,radio_height,"
+    comment("dme_distance -1 (no DME); ap_heading, ap_altitude, ap_airspeed: the opening heading, altitude (to 100 ft)");
+    comment("  and indicated airspeed, held, within the ranges the HUD takes (airspeed 110 to 350 kt)");
+    out += "pitch,bank,heading,reference_heading,airspeed,ground_speed,vertical_speed,altitude,radio_height,"
            "ground_track,mach_raw,gps_distance,gps_bearing,waypoint_bearing,gps_flags,ground_flag,wind_speed,"
-           "wind_direction\n";
+           "wind_direction,dme_distance,ap_heading,ap_altitude,ap_airspeed\n";
 
-    const double duration = times[n - 1];
-    const long long frames = static_cast<long long>(std::floor(duration * o.fps + 1e-9)) + 1;
-    const std::vector<const std::vector<double>*> series = {&lat, &lon, &alt};
-    std::vector<Fit> fit;
-    size_t begin = 0, end = 0;
+    const std::string selected = format("-1,%.0f,%.0f,%.0f\n", ap_heading, ap_altitude, ap_airspeed);
+    const double shown_wind_from = o.has_wind ? wrap360(o.wind_from_deg) : 0.0;
     for (long long f = 0; f < frames; ++f) {
-        const double t = static_cast<double>(f) / o.fps;
-        // The points within three sigmas, and at least three of them.
-        while (begin < n && times[begin] < t - 3 * sigma) ++begin;
-        while (end < n && times[end] <= t + 3 * sigma) ++end;
-        size_t b = begin, e = end;
-        while (e - b < 3) {
-            const bool grow_left = b > 0 && (e >= n || t - times[b - 1] < times[e] - t);
-            if (grow_left) --b;
-            else ++e;
-        }
-        if (!fit_at(times, series, b, e, t, sigma, &fit)) fit = {{lat[b], 0, 0}, {lon[b], 0, 0}, {alt[b], 0, 0}};
-        const double la = fit[0].value, lo = fit[1].value, altitude = fit[2].value;
-        double m_north, m_east;
-        metres_per_degree(la, &m_north, &m_east);
-        const double to_ft = kFeetPerMetre;
-        const double vn = fit[0].rate * m_north * to_ft, ve = fit[1].rate * m_east * to_ft;
-        const double an = fit[0].acceleration * m_north * to_ft, ae = fit[1].acceleration * m_east * to_ft;
-        const double vs = fit[2].rate;
-        const double ground_speed = std::hypot(ve, vn);
-        const double track_deg = wrap360(degrees(std::atan2(ve, vn)));
-        const double air_e = ve - wind_east, air_n = vn - wind_north;
-        const double tas_fps = std::hypot(air_e, air_n);
-        const double heading = tas_fps > 1e-6 ? wrap360(degrees(std::atan2(air_e, air_n))) : track_deg;
-        // The wind is steady, so the air velocity turns as the ground velocity changes.
-        const double turn_rate = tas_fps > 1e-6 ? (air_n * ae - air_e * an) / (tas_fps * tas_fps) : 0.0;
-        const double bank_right = degrees(std::atan(tas_fps * turn_rate / kGravityFps2));
-        const double path_deg = degrees(std::atan2(vs, std::max(tas_fps, 1e-6)));
-        const double tas_kt = tas_fps / kFpsPerKnot;
-        const double ias_kt = tas_kt / true_over_indicated(altitude);
-        const double mach = tas_kt / speed_of_sound_kt(altitude);
+        const FrameMotion m = f == 0 ? opening : frame_at(f);
+        const double tas_kt = m.tas_fps / kFpsPerKnot;
+        const double ias_kt = tas_kt / true_over_indicated(m.altitude);
+        const double mach = tas_kt / speed_of_sound_kt(m.altitude);
         double distance, bearing;
-        geodesic(la, wrap180(lo), way_lat, way_lon, &distance, &bearing);
-        const double radio = std::max(0.0, (altitude - elevation_ft) / kFeetPerMetre);
-        const double shown_wind_from = o.has_wind ? wrap360(o.wind_from_deg) : 0.0;
-        std::snprintf(line, sizeof line,
-                      "%.3f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.1f,%.1f,%.6f,%.1f,%.1f,%.6f,%.3f,0,0,%.2f,%.1f\n",
-                      -(path_deg + o.angle_of_attack_deg), -bank_right, heading, heading, ias_kt, ground_speed, vs,
-                      altitude, radio, radians(track_deg), mach * kMachUnit, distance, radians(bearing), bearing,
-                      o.has_wind ? o.wind_speed_kt : 0.0, shown_wind_from);
-        out << line;
+        geodesic(m.latitude, wrap180(m.longitude), way_lat, way_lon, &distance, &bearing);
+        const double radio = std::max(0.0, (m.altitude - elevation_ft) / kFeetPerMetre);
+        out += format("%.3f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.1f,%.1f,%.6f,%.1f,%.1f,%.6f,%.3f,0,0,%.2f,%.1f,",
+                      -(m.path_deg + o.angle_of_attack_deg), -m.bank_right, m.heading, m.heading, ias_kt,
+                      m.ground_speed, m.vertical_speed, m.altitude, radio, radians(m.track_deg), mach * kMachUnit,
+                      distance, radians(bearing), bearing, o.has_wind ? o.wind_speed_kt : 0.0, shown_wind_from);
+        out += selected;
     }
+    summary->bridged.insert(summary->bridged.end(), bridged.begin(), bridged.end());
+    summary->standing.insert(summary->standing.end(), standstills.begin(), standstills.end());
     return frames;
 }
 

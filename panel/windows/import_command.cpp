@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "panel/drawing/output_files.h"
+#include "panel/flights/text_format.h"
 #include "panel/flights/track.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
@@ -29,6 +29,15 @@ const char kImportHelp[] =
     "distance and bearing to a waypoint. The flight's comment header says how\n"
     "each column was derived.\n"
     "\n"
+    "What real devices record is mended, and a line says what was done:\n"
+    "  import: 3 position glitches dropped, 2 gaps bridged (longest 14:52), standing still 0:00-2:41\n"
+    "A point the track reaches only faster than its plausible speed (twice its\n"
+    "90th percentile speed, plus 5 m/s) and leaves again is dropped; a pause in\n"
+    "the recording is bridged on a straight line at a steady speed; below 2 kt\n"
+    "the track stands still: heading and track hold, bank and climb are 0. DME\n"
+    "reads -1 (none); the selected heading, altitude and airspeed hold the\n"
+    "opening values. Times count from the track's first point.\n"
+    "\n"
     "  --out FLIGHT.csv       the flight file to write\n"
     "  --wind DIR/KT          the wind (from DIR degrees true at KT knots): heading\n"
     "                         and airspeed from the wind triangle; without it they\n"
@@ -42,6 +51,9 @@ const char kImportHelp[] =
     "  --smoothing S          width (sigma) of the smoothing in seconds (default 2;\n"
     "                         never less than the track's typical point spacing)\n"
     "  --fps N                frames per second (default 18, the panel's rate)\n"
+    "  --split-gaps S         at every gap longer than S seconds end the flight\n"
+    "                         and start another: FLIGHT-1.csv, FLIGHT-2.csv, ...\n"
+    "                         (a flight holds at most 24 hours at 18 fps)\n"
     "  --format gpx|igc       the track's format (default: from its content)\n";
 
 bool parse_number(const std::string& s, double* v) {
@@ -58,6 +70,14 @@ std::string sniff_format(const std::string& bytes) {
     if (i < bytes.size() && bytes[i] == '<') return "gpx";
     if (i < bytes.size() && bytes[i] >= 'A' && bytes[i] <= 'Z') return "igc";
     return "";
+}
+
+// DIR/FLIGHT.csv and 2: DIR/FLIGHT-2.csv (the number before the extension).
+std::string numbered(const std::string& path, size_t n) {
+    const size_t name = path.find_last_of("/\\") == std::string::npos ? 0 : path.find_last_of("/\\") + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
 }  // namespace
@@ -106,6 +126,11 @@ int command_import(const std::vector<std::string>& args) {
             if (!has_value || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 1000)
                 return usage_error("--fps needs a whole number from 1 to 1000", "import");
             ++i;
+        } else if (k == "--split-gaps") {
+            if (!has_value || !parse_number(v, &o.split_gaps_s) || !(o.split_gaps_s >= 1))
+                return usage_error("--split-gaps needs seconds, 1 or more", "import");
+            o.has_split_gaps = true;
+            ++i;
         } else if (k == "--format") {
             if (!has_value || (v != "gpx" && v != "igc")) return usage_error("--format needs gpx or igc", "import");
             format = args[++i];
@@ -132,14 +157,32 @@ int command_import(const std::vector<std::string>& args) {
     for (const std::string& note : track.notes)
         std::fprintf(stderr, "panel: note: %s: %s\n", track_path.c_str(), note.c_str());
 
-    std::ostringstream flight;
-    const long long rows = derive_flight(track, o, track_path, flight);
+    ImportSummary summary;
+    const std::vector<Track> parts = clean_track(track, o, &summary);
+    if (parts.empty())
+        return error_exit(track_path + ": no two points of the track lie between gaps longer than " +
+                          number_text(o.split_gaps_s) + " s, so no flight is left");
+    summary.flights = static_cast<int>(parts.size());
     const std::filesystem::path parent = std::filesystem::path(out).parent_path();
     if (!parent.empty() && !prepare_output_dir(parent.string(), &error)) return error_exit(error);
     OutputBatch batch;
-    if (!batch.add_text(out, flight.str(), &error) || !batch.commit(&error)) return error_exit(error);
-    const double seconds = static_cast<double>(rows - 1) / o.fps;
-    std::printf("wrote %s: %lld frames (%.0f s at %d fps) from %zu points of %s\n", out.c_str(), rows, seconds, o.fps,
-                track.points.size(), track.source.c_str());
+    std::vector<std::string> wrote;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string flight;
+        const long long rows =
+            derive_flight(parts[i], o, track_path, track.points[0].time_s, &flight, &summary, &error);
+        if (rows < 0) return error_exit(error);
+        const std::string name = o.has_split_gaps ? numbered(out, i + 1) : out;
+        if (!batch.add_text(name, flight, &error)) return error_exit(error);
+        wrote.push_back(name + ": " + std::to_string(rows) + " frames (" +
+                        clock_text(static_cast<double>(rows - 1) / o.fps) + " at " + std::to_string(o.fps) +
+                        " fps) from " + std::to_string(parts[i].points.size()) + " points of " + track.source);
+    }
+    if (summary.lonely_points)
+        std::fprintf(stderr, "panel: note: %s: %d point%s alone between two gaps dropped\n", track_path.c_str(),
+                     summary.lonely_points, summary.lonely_points == 1 ? "" : "s");
+    if (!batch.commit(&error)) return error_exit(error);
+    std::printf("%s\n", summary_line(summary).c_str());
+    for (const std::string& w : wrote) std::printf("wrote %s\n", w.c_str());
     return 0;
 }

@@ -87,12 +87,11 @@ TEST(RoundTrip, TheGpsLegFlownBackAsATrack) {
     o.waypoint_latitude_deg = latitude(wpt);
     o.waypoint_longitude_deg = longitude(wpt);
     o.angle_of_attack_deg = 5.0 * std::pow(135.0 / 280.0, 2);
-    std::ostringstream out;
-    const long long rows = derive_flight(track, o, "leg.gpx", out);
+    std::string text;
+    ImportSummary summary;
+    const long long rows = derive_flight(track, o, "leg.gpx", track.points[0].time_s, &text, &summary, &error);
     FlightTable imported;
     {
-        std::istringstream in(out.str());
-        std::string text = out.str();
         // read_flight_table reads files; the flight goes through a temporary one.
         const std::string path = ::testing::TempDir() + "/round-trip.csv";
         FILE* f = std::fopen(path.c_str(), "wb");

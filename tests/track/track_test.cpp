@@ -137,11 +137,12 @@ struct Derived {
     }
 };
 
-Derived derive(const Track& t, const ImportOptions& o) {
-    std::ostringstream out;
-    derive_flight(t, o, "t.gpx", out);
+Derived derive(const Track& t, const ImportOptions& o, ImportSummary* summary = nullptr) {
+    std::string csv, error;
+    ImportSummary own;
+    EXPECT_GT(derive_flight(t, o, "t.gpx", t.points.at(0).time_s, &csv, summary ? summary : &own, &error), 0) << error;
     Derived d;
-    std::istringstream in(out.str());
+    std::istringstream in(csv);
     std::string line;
     while (std::getline(in, line)) {
         if (line[0] == '#') {
