@@ -7,6 +7,8 @@
 #include <objidl.h>
 #include <xmllite.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,187 @@ bool to_number(const std::string& s, double* v) {
 
 std::string at_line(const std::string& file, UINT line) { return file + ":" + std::to_string(line) + ": "; }
 
+// The encodings GPX files are written in, by the names XML declarations
+// give them, and their Windows code pages (UTF-16 is decoded here).
+struct Encoding {
+    const char* name;
+    UINT code_page;
+};
+const Encoding kEncodings[] = {
+    {"utf-8", CP_UTF8},        {"utf8", CP_UTF8},         {"us-ascii", 20127},       {"ascii", 20127},
+    {"iso-8859-1", 28591},     {"latin1", 28591},         {"latin-1", 28591},        {"iso_8859-1", 28591},
+    {"iso-8859-2", 28592},     {"iso-8859-3", 28593},     {"iso-8859-4", 28594},     {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596},     {"iso-8859-7", 28597},     {"iso-8859-8", 28598},     {"iso-8859-9", 28599},
+    {"iso-8859-13", 28603},    {"iso-8859-15", 28605},    {"windows-1250", 1250},    {"windows-1251", 1251},
+    {"windows-1252", 1252},    {"windows-1253", 1253},    {"windows-1254", 1254},    {"windows-1255", 1255},
+    {"windows-1256", 1256},    {"windows-1257", 1257},    {"windows-1258", 1258},    {"cp1252", 1252},
+    {"koi8-r", 20866},         {"koi8-u", 21866},         {"shift_jis", 932},        {"euc-jp", 20932},
+    {"gb2312", 936},           {"gbk", 936},              {"big5", 950},             {"euc-kr", 949},
+};
+constexpr UINT kUtf16Le = 1200, kUtf16Be = 1201;
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string hex_byte(unsigned char c) {
+    char t[8];
+    std::snprintf(t, sizeof t, "0x%02X", c);
+    return t;
+}
+
+int line_at(const std::string& text, size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The first byte that is not part of well-formed UTF-8, or npos.
+size_t first_bad_utf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return i;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return i;
+        i += n;
+    }
+    return std::string::npos;
+}
+
+std::string utf8_of(const std::wstring& w) {
+    if (w.empty()) return "";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// The XML declaration at the start of `text`: its end (past "?>", 0 when
+// there is none) and where its encoding's value lies. false when it is
+// not closed.
+bool xml_declaration(const std::string& text, size_t* end, size_t* encoding_at, size_t* encoding_length) {
+    *end = *encoding_at = *encoding_length = 0;
+    if (text.compare(0, 5, "<?xml") != 0 || (text.size() > 5 && !std::strchr(" \t\r\n", text[5]))) return true;
+    const size_t close = text.find("?>");
+    if (close == std::string::npos || text.find('<', 1) < close) return false;
+    *end = close + 2;
+    const size_t e = text.find("encoding", 5);
+    if (e < close) {
+        size_t q = text.find_first_of("\"'", e);
+        if (q < close) {
+            const size_t q2 = text.find(text[q], q + 1);
+            if (q2 < close) {
+                *encoding_at = q + 1;
+                *encoding_length = q2 - q - 1;
+            }
+        }
+    }
+    return true;
+}
+
+// The file as UTF-8 with a declaration that says so, from the encodings
+// GPX files are written in: UTF-8 (with or without its byte-order mark),
+// UTF-16 by its byte-order mark or its first characters, else the encoding
+// its declaration names. Then a root element must follow the prolog, so
+// that the XML reader is never given a document without one.
+bool as_utf8(const std::string& bytes, const std::string& file_name, std::string* text, std::string* error) {
+    auto at = [&](const std::string& t, size_t i) { return file_name + ":" + std::to_string(line_at(t, i)) + ": "; };
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    UINT utf16 = 0;
+    size_t skip = 0;
+    if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) utf16 = kUtf16Le, skip = 2;
+    else if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) utf16 = kUtf16Be, skip = 2;
+    else if (bytes.size() >= 4 && b[0] == '<' && b[1] == 0 && b[2] == '?' && b[3] == 0) utf16 = kUtf16Le;
+    else if (bytes.size() >= 4 && b[0] == 0 && b[1] == '<' && b[2] == 0 && b[3] == '?') utf16 = kUtf16Be;
+    if (utf16) {
+        if ((bytes.size() - skip) % 2) {
+            *error = file_name + ": UTF-16 text of an odd number of bytes (the file seems cut short)";
+            return false;
+        }
+        std::wstring w((bytes.size() - skip) / 2, L'\0');
+        for (size_t i = 0; i < w.size(); ++i) {
+            const unsigned lo = b[skip + 2 * i + (utf16 == kUtf16Be)], hi = b[skip + 2 * i + (utf16 == kUtf16Le)];
+            w[i] = static_cast<wchar_t>(lo | hi << 8);
+        }
+        *text = utf8_of(w);
+    } else {
+        const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        *text = bytes.substr(bom ? 3 : 0);
+    }
+    size_t end, name_at, name_length;
+    if (!xml_declaration(*text, &end, &name_at, &name_length)) {
+        *error = file_name + ":1: the XML declaration (<?xml ...) is not closed with ?>";
+        return false;
+    }
+    const std::string name = text->substr(name_at, name_length);
+    if (!utf16 && name_length) {
+        const Encoding* encoding = nullptr;
+        for (const Encoding& e : kEncodings)
+            if (lower(name) == e.name) encoding = &e;
+        if (!encoding && lower(name).rfind("utf-16", 0) != 0) {
+            *error = file_name + ":1: the XML declaration names the encoding \"" + name +
+                     "\", which the panel does not read (it reads UTF-8, UTF-16, US-ASCII, ISO-8859-1 to -15, "
+                     "windows-1250 to -1258, KOI8-R, KOI8-U, Shift_JIS, EUC-JP, GB2312, GBK, Big5 and EUC-KR)";
+            return false;
+        }
+        if (!encoding) {
+            *error = file_name + ":1: the XML declaration names " + name +
+                     " but the file does not start as UTF-16 text does (with a byte-order mark or \"<?\")";
+            return false;
+        }
+        if (encoding->code_page != CP_UTF8) {
+            const int n = MultiByteToWideChar(encoding->code_page, 0, text->data(), static_cast<int>(text->size()),
+                                              nullptr, 0);
+            std::wstring w(n > 0 ? n : 0, L'\0');
+            if (text->size() && (n <= 0 || MultiByteToWideChar(encoding->code_page, 0, text->data(),
+                                                                static_cast<int>(text->size()), &w[0], n) != n)) {
+                *error = file_name + ": cannot be read as " + name + " on this system (code page " +
+                         std::to_string(encoding->code_page) + ")";
+                return false;
+            }
+            *text = utf8_of(w);
+            xml_declaration(*text, &end, &name_at, &name_length);
+        }
+    }
+    const size_t bad = first_bad_utf8(*text);
+    if (bad != std::string::npos) {
+        *error = at(*text, bad) + "the byte " + hex_byte(static_cast<unsigned char>((*text)[bad])) +
+                 " is not UTF-8, and the XML declaration names no other encoding (a file written in Latin-1 says "
+                 "so with <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>)";
+        return false;
+    }
+    if (name_length) {
+        text->replace(name_at, name_length, "UTF-8");
+        end = end - name_length + 5;
+    }
+
+    // The prolog: white space, comments, processing instructions and a
+    // document type, then the root element.
+    size_t i = end;
+    for (;;) {
+        while (i < text->size() && std::strchr(" \t\r\n", (*text)[i]) && (*text)[i]) ++i;
+        size_t close = std::string::npos;
+        if (text->compare(i, 4, "<!--") == 0) close = text->find("-->", i + 4), close += close != std::string::npos ? 3 : 0;
+        else if (text->compare(i, 2, "<?") == 0) close = text->find("?>", i + 2), close += close != std::string::npos ? 2 : 0;
+        else if (text->compare(i, 2, "<!") == 0) close = text->find('>', i + 2), close += close != std::string::npos ? 1 : 0;
+        else break;
+        if (close == std::string::npos) {
+            *error = at(*text, i) + "the file ends inside " + text->substr(i, 4) + "... before its root element";
+            return false;
+        }
+        i = close;
+    }
+    const unsigned char first = i + 1 < text->size() ? static_cast<unsigned char>((*text)[i + 1]) : 0;
+    if (i >= text->size() || (*text)[i] != '<' ||
+        !(first == '_' || first == ':' || first >= 0x80 || std::isalpha(first))) {
+        *error = i >= text->size() ? file_name + ": not a GPX file (no XML elements)"
+                                   : at(*text, i) + "not a GPX file (no root element after the XML prolog)";
+        return false;
+    }
+    return true;
+}
+
 using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
 CreateReader xml_reader_factory() {
@@ -52,8 +235,10 @@ CreateReader xml_reader_factory() {
 
 }  // namespace
 
-bool read_gpx(const std::string& bytes, const std::string& file_name, Track* out, std::string* error) {
+bool read_gpx(const std::string& file_bytes, const std::string& file_name, Track* out, std::string* error) {
     out->points.clear();
+    std::string bytes;
+    if (!as_utf8(file_bytes, file_name, &bytes, error)) return false;
     CreateReader create = xml_reader_factory();
     if (!create) {
         *error = "xmllite.dll cannot be loaded, so GPX files cannot be read on this system";

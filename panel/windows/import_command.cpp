@@ -62,9 +62,12 @@ bool parse_number(const std::string& s, double* v) {
     return !s.empty() && *end == '\0' && std::isfinite(*v);
 }
 
-// GPX starts with '<' (after a byte-order mark and white space); IGC with
-// its A record or any other record letter.
+// GPX starts with '<' (after a byte-order mark and white space), or is
+// UTF-16 text; IGC starts with its A record or any other record letter.
 std::string sniff_format(const std::string& bytes) {
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
+        bytes.compare(0, 2, std::string("<\0", 2)) == 0 || bytes.compare(0, 2, std::string("\0<", 2)) == 0)
+        return "gpx";
     size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
     if (i < bytes.size() && bytes[i] == '<') return "gpx";
