@@ -7,10 +7,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 
@@ -137,6 +141,20 @@ TEST_F(Import, RefusedTracksNameTheirFileAndLine) {
         {"bad.igc", "HFDTE010524\nB100000463000\n", "bad.igc:2: not a B record"},
         {"empty.igc", "AXXX\nHFDTE010524\n", "empty.igc: the track has 0 points"},
         {"photo.gpx", std::string("\x89PNG\r\n", 6), "neither a GPX (XML) nor an IGC file"},
+        // What XmlLite is given: never a document without a root element
+        // (Wine's stops on an assertion), never bytes it would misread.
+        {"declaration.gpx", "<?xml version=\"1.0\"?>", "declaration.gpx: not a GPX file (no XML elements)"},
+        {"unclosed.gpx", "<?xml", "unclosed.gpx:1: the XML declaration (<?xml ...) is not closed with ?>"},
+        {"comment.gpx", "<?xml version=\"1.0\"?>\n<!-- a track", "comment.gpx:2: the file ends inside <!--"},
+        {"text.gpx", "<?xml version=\"1.0\"?>\n\ntrack", "text.gpx:3: not a GPX file (no root element after"},
+        {"koi.gpx", "<?xml version=\"1.0\" encoding=\"KOI8-X\"?>\n<gpx/>",
+         "koi.gpx:1: the XML declaration names the encoding \"KOI8-X\", which the panel does not read (it reads "
+         "UTF-8, UTF-16, US-ASCII, ISO-8859-1 to -15"},
+        {"latin.gpx", gpx("<trkpt lat=\"1\" lon=\"2\"><name>Caf\xE9</name></trkpt>\n"),
+         "latin.gpx:3: the byte 0xE9 is not UTF-8, and the XML declaration names no other encoding"},
+        {"high.gpx",
+         gpx(pt + "<trkpt lat=\"46.6\" lon=\"7.5\"><ele>1e300</ele><time>2024-05-01T10:01:00Z</time></trkpt>\n"),
+         "high.gpx:4: an altitude of 1e+300 m, out of reach (-1000 to 100000 m)"},
     };
     for (const Case& c : cases) {
         const std::string track = write(c.name, c.text);
@@ -145,6 +163,143 @@ TEST_F(Import, RefusedTracksNameTheirFileAndLine) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
         EXPECT_FALSE(fs::exists(dir_ / "out.csv")) << c.name;
     }
+}
+
+// The encodings GPX files are written in: each reaches the reader as the
+// text it is (its name's letters are not UTF-8 but must not refuse it).
+TEST_F(Import, GpxInTheEncodingsItIsWrittenIn) {
+    const std::string body = "<gpx version=\"1.1\"><trk><name>NAME</name><trkseg>\n" + gpx_points("", false) +
+                             "</trkseg></trk></gpx>\n";
+    auto with = [&](const std::string& declaration, const std::string& name) {
+        std::string b = body;
+        b.replace(b.find("NAME"), 4, name);
+        return declaration + "\n" + b;
+    };
+    auto utf16 = [](const std::string& ascii, bool big_endian, bool bom) {
+        std::string s = bom ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : ascii) {
+            s += big_endian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        }
+        return s;
+    };
+    const std::string utf16_text = with("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Bergweg");
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"latin1.gpx", with("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "Caf\xE9 du Lac")},
+        {"cp1252.gpx", with("<?xml version='1.0' encoding='windows-1252'?>", "\x80 \x93Tour\x94")},
+        {"latin9.gpx", with("<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>", "\xA4 pour l'\xE9t\xE9")},
+        {"bom.gpx", "\xEF\xBB\xBF" + with("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "Caf\xC3\xA9")},
+        {"utf16le.gpx", utf16(utf16_text, false, true)},
+        {"utf16be.gpx", utf16(utf16_text, true, false)},
+    };
+    for (const Case& c : cases) {
+        const PanelRun r = run_panel("import \"" + write(c.name, c.text) + "\" --out \"" + path("out.csv") + "\"");
+        EXPECT_EQ(r.code, 0) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("wrote "), std::string::npos) << c.name << ": " << r.output;
+        EXPECT_NE(r.output.find("from 10 points of GPX 1.1"), std::string::npos) << c.name << ": " << r.output;
+    }
+}
+
+// A file cut anywhere before its end is refused with a message: never an
+// assertion or a crash of the XML reader (byte by byte through the
+// declaration and the root element's start, where XmlLite once stopped).
+TEST_F(Import, AGpxFileCutAnywhere) {
+    const std::string whole = kGpx11Head + gpx_points("", false) + " </trkseg></trk>\r\n</gpx>\r\n";
+    for (size_t n = 1; n < whole.size() - 8; n += n < 60 ? 1 : 37) {
+        const std::string track = write("cut.gpx", whole.substr(0, n));
+        const PanelRun r = run_panel("import \"" + track + "\" --out \"" + path("cut.csv") + "\" --format gpx");
+        EXPECT_TRUE(r.code == 1 && r.output.find("panel: error: ") != std::string::npos) << n << ": " << r.output;
+    }
+}
+
+// The cells of a flight file's column, by name.
+std::vector<double> column(const std::string& csv, const std::string& name) {
+    std::istringstream in(csv);
+    std::string line;
+    int at = -1;
+    std::vector<double> values;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');) cells.push_back(cell);
+        if (at < 0) {
+            for (size_t c = 0; c < cells.size(); ++c)
+                if (cells[c] == name) at = static_cast<int>(c);
+            if (at < 0) return {};
+            continue;
+        }
+        values.push_back(std::stod(cells.at(at)));
+    }
+    return values;
+}
+
+// A walk as a phone logs it: two and a half minutes standing at the start
+// with the fix wandering, one fix 184 m off, and fifteen minutes without a
+// fix while the walk goes on.
+std::string walk_gpx() {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"a phone\">\n"
+                    "<trk><trkseg>\n";
+    uint32_t noise = 7;
+    auto wander = [&]() {
+        noise = noise * 1664525u + 1013904223u;
+        return ((noise >> 8) / double(1 << 23) - 1.0) * 2.0;  // metres
+    };
+    for (int t = 0; t <= 1800; ++t) {
+        if (t >= 600 && t < 1491) continue;
+        const double walked = std::max(0, t - 160) * 1.4 / std::sqrt(2.0);
+        const double north = walked + wander() + (t == 400 ? 184 : 0), east = walked + wander();
+        char p[256];
+        std::snprintf(p, sizeof p,
+                      "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%.1f</ele><time>2024-05-01T%02d:%02d:%02dZ</time>"
+                      "</trkpt>\n",
+                      46.5 + north / 111132.0, 7.5 + east / 76466.0, 600 + 1.5 * wander(), 10 + t / 3600,
+                      t / 60 % 60, t % 60);
+        s += p;
+    }
+    return s + "</trkseg></trk></gpx>\n";
+}
+
+// The walk imported: the glitch gone, the gap bridged, standing still said;
+// no frame faster than the walk's plausible speed, no pitch or bank beyond
+// a walk's; DME and the selected values read as nothing.
+TEST_F(Import, AWalkWithAGlitchAGapAndAStandstill) {
+    const std::string track = write("walk.gpx", walk_gpx());
+    const PanelRun r = run_panel("import \"" + track + "\" --out \"" + path("walk.csv") + "\"");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string summary = r.output.substr(0, r.output.find('\n'));
+    EXPECT_TRUE(std::regex_match(
+        summary, std::regex(R"(import: 1 position glitch dropped, 1 gap bridged \(14:52\), standing still 0:00-2:[45]\d)")))
+        << r.output;
+    const std::string csv = read("walk.csv");
+    EXPECT_NE(csv.find("# position glitches: 1 point dropped (line 404)"), std::string::npos) << csv.substr(0, 2000);
+    EXPECT_NE(csv.find("# gaps in the recording bridged on a straight line at a steady speed: 9:59-24:51"),
+              std::string::npos);
+    const size_t plausible_at = csv.find("plausible speed of ");
+    ASSERT_NE(plausible_at, std::string::npos);
+    const double plausible_kt = std::stod(csv.substr(plausible_at + 19));
+    const std::vector<double> speed = column(csv, "ground_speed"), pitch = column(csv, "pitch"),
+                              bank = column(csv, "bank"), dme = column(csv, "dme_distance"),
+                              ap_airspeed = column(csv, "ap_airspeed");
+    ASSERT_EQ(speed.size(), 1800u * 18 + 1);
+    for (size_t f = 0; f < speed.size(); ++f) {
+        EXPECT_LT(speed[f] / 1.6878, plausible_kt) << f;
+        EXPECT_LT(speed[f] / 1.6878, 4) << f;  // a walk at 2.7 kt
+        EXPECT_LT(std::fabs(pitch[f] + 3), 6) << f;
+        EXPECT_LT(std::fabs(bank[f]), 6) << f;
+        EXPECT_EQ(dme[f], -1) << f;
+        EXPECT_EQ(ap_airspeed[f], 110) << f;
+    }
+
+    // Split at the gap instead: two flights, numbered.
+    const PanelRun split = run_panel("import \"" + track + "\" --out \"" + path("part.csv") + "\" --split-gaps 600");
+    ASSERT_EQ(split.code, 0) << split.output;
+    EXPECT_NE(split.output.find("1 gap split (14:52) into 2 flights"), std::string::npos) << split.output;
+    EXPECT_EQ(column(read("part-1.csv"), "pitch").size(), 599u * 18 + 1);
+    EXPECT_EQ(column(read("part-2.csv"), "pitch").size(), 309u * 18 + 1);
+    EXPECT_FALSE(fs::exists(dir_ / "part.csv"));
 }
 
 TEST_F(Import, CommandLineErrors) {
@@ -159,6 +314,7 @@ TEST_F(Import, CommandLineErrors) {
         {"import \"" + track + "\" --out x.csv --waypoint 95,3", "--waypoint needs LAT,LON"},
         {"import \"" + track + "\" --out x.csv --fps 0", "--fps needs a whole number from 1 to 1000"},
         {"import \"" + track + "\" --out x.csv --format kml", "--format needs gpx or igc"},
+        {"import \"" + track + "\" --out x.csv --split-gaps 0", "--split-gaps needs seconds, 1 or more"},
         {"import \"" + track + "\" --out x.csv --bogus", "unknown option --bogus"},
     };
     for (const Case& c : cases) {
