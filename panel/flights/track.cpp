@@ -677,12 +677,12 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
     // walker's pace). Heading and track then hold the last moving frame's
     // (the first one's, before the track first moves), no bank, no climb.
     std::vector<double> frame_north(static_cast<size_t>(frames)), frame_east(static_cast<size_t>(frames));
+    double m_north, m_east;
+    metres_per_degree(p[0].latitude_deg, &m_north, &m_east);
     for (long long f = 0; f < frames; ++f) {
-        const FrameMotion m = motion_at(f);
-        double m_north, m_east;
-        metres_per_degree(p[0].latitude_deg, &m_north, &m_east);
-        frame_north[f] = (m.latitude - p[0].latitude_deg) * m_north * kFeetPerMetre;
-        frame_east[f] = (m.longitude - p[0].longitude_deg) * m_east * kFeetPerMetre;
+        smoothed.position_at(static_cast<double>(f) / o.fps, sigma, &fit);
+        frame_north[f] = (fit[0].value - lat[0]) * m_north * kFeetPerMetre;
+        frame_east[f] = (fit[1].value - lon[0]) * m_east * kFeetPerMetre;
     }
     const long long reach = 5LL * o.fps;
     auto window = [&](long long f, long long* a, long long* b) {

@@ -106,8 +106,10 @@ void import_flight(const Track& track, const ImportOptions& o, FlightTable* impo
     std::string text, error;
     const long long rows = derive_flight(parts[0], o, "leg.gpx", track.points[0].time_s, &text, summary, &error);
     ASSERT_GT(rows, 0) << error;
-    // read_flight_table reads files; the flight goes through a temporary one.
-    const std::string path = ::testing::TempDir() + "/round-trip.csv";
+    // read_flight_table reads files; the flight goes through a temporary
+    // one of the test's own (the tests run at the same time).
+    const std::string path = ::testing::TempDir() + "/round-trip-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".csv";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     std::fwrite(text.data(), 1, text.size(), f);
