@@ -283,10 +283,16 @@ EMSCRIPTEN_KEEPALIVE const char* page_derive_track(const char* format, const cha
                                   " without <ele> keep the elevation before (0 before the first)");
     }
     if (!check_track(&track, name, &g.error)) return nullptr;
+    // Without --split-gaps the track makes one flight.
+    ImportSummary summary;
+    const std::vector<Track> parts = clean_track(track, ImportOptions{}, &summary);
+    summary.flights = 1;
+    std::string flight;
+    if (derive_flight(parts.at(0), ImportOptions{}, name, track.points[0].time_s, &flight, &summary, &g.error) < 0)
+        return nullptr;
     g.track_notes = track.notes;
-    std::ostringstream flight;
-    derive_flight(track, ImportOptions{}, name, flight);
-    return reply(flight.str());
+    g.track_notes.push_back(summary_line(summary));
+    return reply(flight);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* page_track_notes() {
