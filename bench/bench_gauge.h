@@ -72,7 +72,7 @@ private:
     // mouse-list services have nothing to do in a frame.
     void lookup_var(HostVar* var) override {
         ++lookups_;
-        look_up_variable(this, var);
+        store_variable(var, value(var->token));
     }
     void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
     [[noreturn]] void forbidden_slot(int slot) override;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "interface/host_services.h"
+#include "panel/flights/var_names.h"
 
 // Where the simulation's values live: the flight's state in the panel and
 // the page, a token table in the tests.
@@ -26,14 +28,32 @@ protected:
 
 // `value` written into `var` as the host stores var->token: a whole-number
 // token (the GPS flags word) as its 64-bit integer's bytes, lowest first,
-// truncated toward zero (0 out of range); any other as the double.
-void store_variable(HostVar* var, double value);
+// truncated toward zero (0 out of range); any other as the double. (Inline,
+// as the two below: a frame makes some twenty lookups and refreshes.)
+inline void store_variable(HostVar* var, double value) {
+    if (stored_as_integer(var->token)) {
+        const int64_t whole = value > -9.2e18 && value < 9.2e18 ? static_cast<int64_t>(value) : 0;
+        std::memcpy(&var->value, &whole, sizeof whole);
+        return;
+    }
+    var->value = value;
+}
+
 // The value a record holds, read back as store_variable wrote it.
-double stored_value(const HostVar& var);
+inline double stored_value(const HostVar& var) {
+    if (!stored_as_integer(var.token)) return var.value;
+    int64_t whole;
+    std::memcpy(&whole, &var.value, sizeof whole);
+    return static_cast<double>(whole);
+}
 
 // LookupVar: var gets its token's current value from `values` (0 without
 // values), stored as above; false when the values do not know the token.
-bool look_up_variable(const SimulatedValues* values, HostVar* var);
+inline bool look_up_variable(const SimulatedValues* values, HostVar* var) {
+    bool known = false;
+    store_variable(var, values ? values->value(var->token, &known) : 0.0);
+    return known;
+}
 
 // TriggerKeyEvent in frame `frame`: 0x101F5 sets the selected airspeed
 // (ap_airspeed) to the parameter; the simulation knows no other event.

@@ -405,4 +405,3 @@ std::string did_you_mean(std::string_view header) {
     return out + "?";
 }
 
-bool stored_as_integer(uint32_t token) { return token == var_token::gps_flags; }

@@ -106,10 +106,6 @@ std::vector<std::string> nearest_names(std::string_view header, int at_most = 3)
 // vertical_speed?", or "" when no name is near.
 std::string did_you_mean(std::string_view header);
 
-// Whether the host keeps the token's value as a whole number in the value's
-// eight bytes (a 64-bit integer) rather than as a 64-bit float. The GPS
-// flags word is one: the HUD tests its lowest byte, 0xFF for no waypoint.
-bool stored_as_integer(uint32_t token);
 
 // Tokens the panel gives a meaning to beyond answering LookupVar.
 namespace var_token {
@@ -118,3 +114,9 @@ constexpr uint32_t bank = 0x50;
 constexpr uint32_t ap_airspeed = 0x74;
 constexpr uint32_t gps_flags = 0x33B;
 }  // namespace var_token
+
+// Whether the host keeps the token's value as a whole number in the value's
+// eight bytes (a 64-bit integer) rather than as a 64-bit float. The GPS
+// flags word is one: the HUD tests its lowest byte, 0xFF for no waypoint.
+// (Inline: every LookupVar asks.)
+inline bool stored_as_integer(uint32_t token) { return token == var_token::gps_flags; }
