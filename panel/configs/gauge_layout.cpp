@@ -54,6 +54,14 @@ void place_scaled(const Picture& frame, const GaugeRect& rect, Picture* window) 
     const int x0 = std::max(0, rect.x), x1 = std::min(window->width, rect.x + rect.width);
     const int y0 = std::max(0, rect.y), y1 = std::min(window->height, rect.y + rect.height);
     if (x0 >= x1) return;
+    if (rect.width == frame.width && rect.height == frame.height) {
+        // At its own size every row is a copy.
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* from = &frame.pixels[static_cast<size_t>(y - rect.y) * frame.width + (x0 - rect.x)];
+            std::copy(from, from + (x1 - x0), &window->at(x0, y));
+        }
+        return;
+    }
     std::vector<int> columns(static_cast<size_t>(x1 - x0));
     for (int x = x0; x < x1; ++x) columns[x - x0] = source_index(x - rect.x, rect.width, frame.width);
     for (int y = y0; y < y1; ++y) {

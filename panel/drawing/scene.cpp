@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -28,13 +32,14 @@ uint32_t ground(double below) {
     return rgb(shade(128, 70, 176), shade(122, 90, 186), shade(94, 50, 190));
 }
 
+// Every shade in one table, ordered by height: ground shade i at
+// kShades - 1 - i, sky shade i at kShades + i (see shade_of).
 struct Shades {
-    uint32_t sky[kShades];
-    uint32_t ground[kShades];
+    uint32_t colour[2 * kShades];
     Shades() {
         for (int i = 0; i < kShades; ++i) {
-            sky[i] = ::sky(i + 0.5);
-            ground[i] = ::ground(i + 0.5);
+            colour[kShades - 1 - i] = ::ground(i + 0.5);
+            colour[kShades + i] = ::sky(i + 0.5);
         }
     }
 };
@@ -71,13 +76,29 @@ namespace {
 // for ground shade i, i for sky shade i. It never decreases as the height
 // grows, so along a row, where the height is linear, equal shades form runs.
 // A NaN height (from a NaN attitude) takes the last ground shade.
+// Written without branches (a compare picks the largest distance, a sign
+// flips the index), since a banked row takes this for every pixel.
 int shade_of(double h) {
     const double distance = std::fabs(h);
-    const int i = distance < kShades - 1 ? static_cast<int>(distance) : kShades - 1;
-    return h >= 0 ? i : -1 - i;
+    const int i = static_cast<int>(distance < kShades - 1 ? distance : kShades - 1);
+    const int below = -static_cast<int>(!(h >= 0));  // -1 below the horizon (and for NaN), else 0
+    return i ^ below;  // -1 - i below
 }
 
-uint32_t colour_of(const Shades& table, int shade) { return shade >= 0 ? table.sky[shade] : table.ground[-1 - shade]; }
+uint32_t colour_of(const Shades& table, int shade) { return table.colour[kShades + shade]; }
+
+// `n` pixels from `row` on set to `colour`, four at a store where it can.
+void fill_pixels(uint32_t* row, int n, uint32_t colour) {
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    int x = 0;
+    for (; x < n && (reinterpret_cast<uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
+    for (; x + 4 <= n; x += 4) _mm_store_si128(reinterpret_cast<__m128i*>(row + x), four);
+    for (; x < n; ++x) row[x] = colour;
+#else
+    std::fill(row, row + n, colour);
+#endif
+}
 
 // The height where the shade after `shade` begins, going the way `step`
 // goes: upwards sky i ends at i + 1 and ground i at -i, downwards sky i
@@ -107,7 +128,7 @@ void fill_row_by_runs(const Shades& table, double h0, double step, uint32_t* row
             while (end > x + 1 && shade_at(end - 1) != shade) --end;
             while (end < width && shade_at(end) == shade) ++end;
         }
-        std::fill(row + x, row + end, colour_of(table, shade));
+        fill_pixels(row + x, end - x, colour_of(table, shade));
         x = end;
     }
 }
@@ -125,7 +146,9 @@ void draw_outside_view(double pitch, double bank, Picture* frame) {
         if (std::fabs(up_x) < kRunSlope) {
             fill_row_by_runs(table, h0, up_x, row, frame->width);
         } else {
-            for (int x = 0; x < frame->width; ++x) row[x] = colour_of(table, shade_of(h0 + x * up_x));
+            // x counted in doubles too: exact, and the same product as converting x.
+            double column = 0;
+            for (int x = 0; x < frame->width; ++x, column += 1) row[x] = colour_of(table, shade_of(h0 + column * up_x));
         }
     }
 }
