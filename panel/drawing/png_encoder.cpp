@@ -13,8 +13,8 @@ namespace {
 
 // --- checksums --------------------------------------------------------
 
-// CRC-32 four bytes at a step: table k gives the CRC of a byte followed by k zero bytes.
-using CrcTables = std::array<std::array<uint32_t, 256>, 4>;
+// CRC-32 eight bytes at a step: table k gives the CRC of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
 constexpr CrcTables make_crc_tables() {
     CrcTables t{};
@@ -24,17 +24,22 @@ constexpr CrcTables make_crc_tables() {
         t[0][n] = c;
     }
     for (uint32_t n = 0; n < 256; ++n)
-        for (int k = 1; k < 4; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
+        for (int k = 1; k < 8; ++k) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
     return t;
 }
 constexpr CrcTables kCrc = make_crc_tables();
 
+uint32_t le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
 uint32_t crc32(const uint8_t* data, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        c ^= uint32_t{data[i]} | uint32_t{data[i + 1]} << 8 | uint32_t{data[i + 2]} << 16 | uint32_t{data[i + 3]} << 24;
-        c = kCrc[3][c & 0xFF] ^ kCrc[2][(c >> 8) & 0xFF] ^ kCrc[1][(c >> 16) & 0xFF] ^ kCrc[0][c >> 24];
+    for (; i + 8 <= n; i += 8) {
+        const uint32_t low = c ^ le32(data + i), high = le32(data + i + 4);
+        c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^ kCrc[4][low >> 24] ^
+            kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^ kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
     }
     for (; i < n; ++i) c = kCrc[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
@@ -95,22 +100,27 @@ constexpr Code kEndOfBlock = literal_length_code(256);
 
 // --- the deflate stream -------------------------------------------------
 
-// Writes bits least significant first into a buffer sized beforehand. A
-// code is at most 13 bits, so 32 bits of room always suffice.
+// Writes bits least significant first into a buffer sized beforehand, a
+// 32-bit word at a time. A put is at most 32 bits (three literals are 27),
+// so 4 bytes of room beyond the last code always suffice.
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : start_(out), out_(out) {}
-    void put(Code c) {
-        acc_ |= c.bits << count_;
-        count_ += c.length;
-        if (count_ >= 16) {
-            out_[0] = static_cast<uint8_t>(acc_);
-            out_[1] = static_cast<uint8_t>(acc_ >> 8);
-            out_ += 2;
-            acc_ >>= 16;
-            count_ -= 16;
+    void put(uint32_t bits, int length) {
+        acc_ |= uint64_t{bits} << count_;
+        count_ += length;
+        if (count_ >= 32) {
+            const uint32_t word = static_cast<uint32_t>(acc_);
+            out_[0] = static_cast<uint8_t>(word);
+            out_[1] = static_cast<uint8_t>(word >> 8);
+            out_[2] = static_cast<uint8_t>(word >> 16);
+            out_[3] = static_cast<uint8_t>(word >> 24);
+            out_ += 4;
+            acc_ >>= 32;
+            count_ -= 32;
         }
     }
+    void put(Code c) { put(c.bits, c.length); }
     // Pads the last byte with zero bits.
     void finish() {
         for (; count_ > 0; count_ -= 8, acc_ >>= 8) *out_++ = static_cast<uint8_t>(acc_);
@@ -126,7 +136,7 @@ public:
 private:
     uint8_t* start_;
     uint8_t* out_;
-    uint32_t acc_ = 0;
+    uint64_t acc_ = 0;
     int count_ = 0;
 };
 
@@ -164,9 +174,11 @@ public:
         }
         s2_ += 3 * s1_ + 3u * a + 2u * b + c;
         s1_ += 0u + a + b + c;
-        bits_.put(kLiterals[a]);
-        bits_.put(kLiterals[b]);
-        bits_.put(kLiterals[c]);
+        const Code& first = kLiterals[a];
+        const Code& second = kLiterals[b];
+        const Code& third = kLiterals[c];
+        bits_.put(first.bits | second.bits << first.length | third.bits << (first.length + second.length),
+                  first.length + second.length + third.length);
         last_ = c;
     }
 
@@ -210,8 +222,9 @@ public:
 
 private:
     void match(int length) {
-        bits_.put(kMatches[length]);
-        bits_.put(kDistanceOne);
+        // The distance code follows the length's bits; it is all zero bits.
+        static_assert(kDistanceOne.bits == 0, "distance 1 is written as zero bits");
+        bits_.put(kMatches[length].bits, kMatches[length].length + kDistanceOne.length);
     }
 
     void flush_run() {
@@ -281,8 +294,15 @@ uint8_t blue(uint32_t p) { return static_cast<uint8_t>(p); }
 }  // namespace
 
 std::vector<uint8_t> encode_png(const Picture& picture) {
+    std::vector<uint8_t> png;
+    encode_png(picture, &png);
+    return png;
+}
+
+void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     const int width = picture.width, height = picture.height;
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t>& png = *out;
+    png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 
     const size_t header = open_chunk(&png, "IHDR");
     png.resize(png.size() + 13);
@@ -299,7 +319,9 @@ std::vector<uint8_t> encode_png(const Picture& picture) {
     // one row adds at most one 9-bit literal per byte and a few codes.
     const size_t row_bytes = 1 + 3 * static_cast<size_t>(width);
     const size_t room = 2 * (row_bytes + row_bytes / 8 + 16);
-    std::vector<uint8_t> staging(std::max<size_t>(room, 1 << 16));
+    // Kept from frame to frame on each thread: a new buffer costs its pages' first touch.
+    thread_local std::vector<uint8_t> staging;
+    if (staging.size() < std::max<size_t>(room, 1 << 16)) staging.resize(std::max<size_t>(room, 1 << 16));
     Deflater deflater(staging.data());
     for (int y = 0; y < height; ++y) {
         if (staging.size() - deflater.bits().written() < room / 2) deflater.bits().drain(&png);
@@ -329,5 +351,4 @@ std::vector<uint8_t> encode_png(const Picture& picture) {
     close_chunk(&png, data);
 
     close_chunk(&png, open_chunk(&png, "IEND"));
-    return png;
 }

@@ -10,6 +10,7 @@
 // encoding costs about one pass over the pixels.
 //
 //   std::vector<uint8_t> png = encode_png(frame);
+//   encode_png(frame, &png);  // into png, reusing its memory
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,4 @@
 #include "panel/drawing/picture.h"
 
 std::vector<uint8_t> encode_png(const Picture& picture);
+void encode_png(const Picture& picture, std::vector<uint8_t>* png);
