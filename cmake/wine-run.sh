@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in this build tree's own prefix, so that
 # runs do not depend on the user's prefix and nothing prompts or downloads.
+# Without a program it only makes the prefix.
 set -e
 prefix="@GAUGE_WINE_PREFIX@"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
@@ -20,4 +21,5 @@ if [ ! -f "$prefix/system.reg" ]; then
         fi
     ) 9>"$prefix.lock"
 fi
+[ $# -gt 0 ] || exit 0
 exec wine "$@"

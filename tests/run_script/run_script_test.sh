@@ -109,6 +109,10 @@ apt-get update" "calls:$install_cmd wine32:i386"
 check "./run build installs the missing package first, then builds" \
     "STAND_IN_UNKNOWN=fonts-liberation" build 0 \
     "setup: done" "calls:$install_cmd fonts-liberation" "calls:cmake --build"
+check "./run build leaves a package only the tests use (chromium) for ./run test" \
+    "STAND_IN_UNKNOWN=chromium" build 0 '!calls:apt-get' "calls:cmake --build"
+check "./run setup installs every set, the tests' packages too" \
+    "STAND_IN_UNKNOWN=chromium" setup 0 "calls:$install_cmd chromium"
 check "apt-get update fails: the step is named, apt's last lines shown, exit 1" \
     "STAND_IN_UNKNOWN=fonts-liberation STAND_IN_FAIL=update" setup 1 \
     "setup: 'apt-get update' failed (exit 100)" "E: stand-in failure of apt-get update" \
