@@ -5,17 +5,23 @@
 #   1. module frame cost: the HUD and GPS frames against their formatting
 #      floor, in the bench32 build (gcc -m32 -O2, no sanitizers), with
 #      instruction counts where valgrind is present;
-#   2. rendering: frames per second of the panel drawing the approach with
-#      the outside view, against copying one frame (win32 build, under Wine);
-#   3. scale: the panel's run over flights of 1,000, 10,000 and 100,000
+#   2. rendering: the panel drawing the approach with the outside view
+#      against copying one frame, PNG encoding and files, worker threads
+#      (win32 build, under Wine);
+#   3. threads: `panel render --video -` over the approach at the default
+#      thread count against the best of several counts;
+#   4. scale: the panel's run over flights of 1,000, 10,000 and 100,000
 #      frames made here from the approach's rows (never committed), with the
 #      time and the peak resident memory of each; then a 10-hour flight
 #      (648,000 frames at 18 a second, every cell given) against a 1,000-frame
 #      one of the same rows, the module on every frame and one frame in 648
 #      drawn, for the memory a flight's length costs.
 #
-# Timings are medians over repeated runs; a ratio compares figures of one
-# run. Nothing here is a test: no figure fails the command.
+# Each goal is a line "ratio NAME: VALUE (goal OP LIMIT)  figures" of its
+# own, printed by whichever part measures it (bench/ratio_line.h); the end
+# gathers them and says which goals are missed. Timings are medians over
+# repeated runs; a ratio compares figures of one run. Nothing here is a
+# test: no figure fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -28,7 +34,7 @@ if [[ ! -f $bench32/build.ninja ]]; then
 fi
 echo "bench: building the bench32 benchmarks" >&2
 cmake --build "$bench32" --target hud_frame_bench gps_frame_bench >/dev/null
-cmake --build "$win32" --target render_bench qelmora >/dev/null
+cmake --build "$win32" --target render_bench panel qelmora >/dev/null
 
 wine=$win32/wine-run
 render_bench=$win32/bench/render_bench.exe
@@ -36,7 +42,12 @@ hud=$win32/hud/qelmora.gau
 # The full display (mode 1) with the guidance cue: clicks on the mode-cycle
 # and guidance-cue mouse areas before the first frame.
 clicks=(--click 0:120,70 --click 0:512,300)
-
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Every line of every part goes to the screen and to this log, whose ratio
+# lines the end gathers.
+log=$scratch/bench.log
+{
 echo
 echo "== 1. Module frame cost (bench32: gcc -m32 -O2, no sanitizers)"
 "$bench32/bench/hud_frame_bench" flights/approach.csv
@@ -47,9 +58,34 @@ echo "== 2. Rendering (the panel's code, win32 build under Wine, $(nproc) cores)
 "$wine" "$render_bench" fps "$hud" flights/approach.csv "${clicks[@]}"
 
 echo
-echo "== 3. Scale: the module in order, drawing on all cores, frames handed on and dropped"
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+echo "== 3. Threads: panel render --video - over the approach (one frame in three), medians of 3 runs"
+panel=$win32/panel/panel.exe
+video=(render "$hud" --flight flights/approach.csv --every 3 --scene --mode 1 --click 0:512,300 --video -)
+# seconds_of ARGS...: the median time of three runs of panel.exe with ARGS, its video dropped.
+seconds_of() {
+    local times=() r start
+    for r in 1 2 3; do
+        start=$(date +%s.%N)
+        "$wine" "$panel" "$@" >/dev/null 2>&1
+        times+=("$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')")
+    done
+    printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
+}
+default_s=$(seconds_of "${video[@]}")
+printf '  %-24s %8.2f s\n' "default thread count" "$default_s"
+best_s="" best_n=""
+counts=(1 2 4 8 "$(nproc)")
+for n in "${counts[@]}"; do
+    s=$(seconds_of "${video[@]}" --threads "$n")
+    printf '  %-24s %8.2f s\n' "--threads $n" "$s"
+    if [[ -z $best_s ]] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s best_n=$n; fi
+done
+awk -v d="$default_s" -v b="$best_s" -v n="$best_n" 'BEGIN {
+    printf "ratio default-threads/best: %.2f (goal <= 1.1)  default %.2f s, floor: best %.2f s (--threads %s)\n",
+        d / b, d, b, n }'
+
+echo
+echo "== 4. Scale: the module in order, drawing on all cores, frames handed on and dropped"
 # A flight of N frames: the approach's header, then its rows over and over
 # (with FULL set, every cell given: the value the row keeps).
 make_flight() {
@@ -66,21 +102,20 @@ make_flight() {
         END { for (i = 0; i < n; i++) print rows[i % count] }' flights/approach.csv >"$2"
 }
 printf '  %-10s %10s %12s %14s %14s\n' frames seconds "us/frame" "x per frame" "peak memory"
-base="" first_peak="" first_frames=""
+base="" peaks=()
 for n in 1000 10000 100000; do
     make_flight "$n" "$scratch/flight-$n.csv"
     line=$("$wine" "$render_bench" stream "$hud" "$scratch/flight-$n.csv" "${clicks[@]}")
     # "N frames S s R fps peak M MB"
     read -r frames _ seconds _ _ _ _ peak _ <<<"$line"
     per_frame=$(awk -v s="$seconds" -v n="$frames" 'BEGIN { printf "%.1f", s * 1e6 / n }')
-    [[ -z $base ]] && base=$per_frame first_peak=$peak first_frames=$frames
+    [[ -z $base ]] && base=$per_frame
+    peaks+=("$peak MB at $frames frames")
     ratio=$(awk -v p="$per_frame" -v b="$base" 'BEGIN { printf "%.2f", p / b }')
     printf '  %-10s %10s %12s %14s %11s MB\n' "$frames" "$seconds" "$per_frame" "$ratio" "$peak"
     rm -f "$scratch/flight-$n.csv"
 done
-awk -v a="$first_peak" -v b="$peak" -v n="$first_frames" -v m="$frames" 'BEGIN {
-    printf "  peak memory grows by %.0f bytes per frame of flight (the flight is read as the module runs)\n",
-        (b - a) * 1048576 / (m - n) }'
+echo "  memory: $(IFS=,; echo "${peaks[*]}" | sed 's/,/, /g') (the flight is read as the module runs)"
 echo "  a 10-hour flight against a short one, every cell of their 36 columns given (module on every frame, 1,000 frames drawn):"
 for n in 1000 648000; do
     FULL=1 make_flight "$n" "$scratch/full-$n.csv"
@@ -92,3 +127,20 @@ for n in 1000 648000; do
     rm -f "$scratch/full-$n.csv"
 done
 
+} | tee "$log"
+
+echo
+echo "== Goals"
+# "ratio NAME: VALUE (goal OP LIMIT) ...": met or missed, each named.
+awk '/^ratio / {
+    name = $2; sub(/:$/, "", name); value = $3; op = $5; limit = $6; sub(/\)$/, "", limit)
+    met = op == "<=" ? value + 0 <= limit + 0 : value + 0 >= limit + 0
+    printf "  %-24s %8s  goal %s %-6s %s\n", name, value, op, limit, met ? "met" : "MISSED"
+    if (!met) missed = missed " " name
+    count++
+}
+END {
+    if (count == 0) print "  no ratio lines (a part failed?)"
+    else if (missed == "") print "  every goal met"
+    else print "  missed:" missed
+}' "$log"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/ratio_line.h"
 
 // The measured routines; callgrind collects inside these by name.
 extern "C" __attribute__((noinline)) void bench_module_frame(BenchGauge* host) { host->run_frame(); }
@@ -247,8 +248,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     std::printf("; medians of %d runs\n", repeats);
     print_row(std::string("frame: ") + module.frame, frame_ns, frame_ir);
     print_row("floor: the same " + texts + ", same formats, TextWriter alone", floor_ns, floor_ir);
-    print_ratio("frame / floor", frame_ns / floor_ns, counted ? frame_ir / floor_ir : -1,
-                module.default_mode >= 0 ? "goal <= 1.5" : "");
+    print_ratio("frame / floor", frame_ns / floor_ns, counted ? frame_ir / floor_ir : -1, "");
     print_row("reference: the same " + texts + " with snprintf", snprintf_ns, snprintf_ir);
     std::printf("  the frame in parts, each run alone:\n");
     if (gauge->gauge_callback)
@@ -267,5 +267,11 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
     if (b.fixed_fallbacks > 0) std::printf("  (%d texts went into the floor as fixed texts)\n", b.fixed_fallbacks);
+    if (module.ratio_name) {
+        const double interface_ns = samples.median_of(InterfacePart) - host_ns;
+        print_ratio_line(module.ratio_name, frame_ns / (interface_ns + floor_ns), "<=", module.ratio_goal,
+                         "frame " + ms_text(frame_ns) + ", floor: interface " + ms_text(interface_ns) + " + texts " +
+                             ms_text(floor_ns));
+    }
     return 0;
 }

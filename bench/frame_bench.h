@@ -28,6 +28,10 @@ struct FrameBenchModule {
     int default_mode;     // passed to setup; -1: the module has no modes
     // Brings the gauge into `mode` (the panel would click); may be null.
     void (*setup)(BenchGauge& host, int mode);
+    // The frame against the interface it must call and its texts' formatting,
+    // as a ratio line (ratio_line.h) under this name and goal; null: none.
+    const char* ratio_name;
+    double ratio_goal;
 };
 
 int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportTable& imports,

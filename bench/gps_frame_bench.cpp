@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     const FrameBenchModule gps_dial = {
-        "GPS", "needle callback + distance callback, 1 text", 1, -1, nullptr,
+        "GPS", "needle callback + distance callback, 1 text", 1, -1, nullptr, nullptr, 0,
     };
     return run_frame_bench(argc, argv, Linkage.gauges[0], ImportTable, gps_dial);
 }

@@ -24,7 +24,7 @@ void setup(BenchGauge& host, int mode) {
 
 int main(int argc, char** argv) {
     const FrameBenchModule hud = {
-        "HUD", "gauge callback + every value callback, 17 texts", 17, 1, setup,
+        "HUD", "gauge callback + every value callback, 17 texts", 17, 1, setup, "hud/interface+texts", 1.25,
     };
     return run_frame_bench(argc, argv, Linkage.gauges[0], ImportTable, hud);
 }

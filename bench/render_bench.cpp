@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ratio_line.h"
 #include "bench/timing.h"
 #include "panel/drawing/compositor.h"
 #include "panel/flights/flight.h"
@@ -297,15 +298,15 @@ int run_fps(const Args& a) {
     std::printf("Rendering: %dx%d with the outside view, %d frames of %s (one in %d), medians of %d runs\n",
                 plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every, a.repeats);
     std::printf("  %-48s %9.3f ms\n", "floor: copying one 32-bit frame", ms(copy_ns));
-    std::printf("  %-48s %9.2f ms %8.1f fps %8.1f x the copy    goal <= 20\n", "one thread, no PNG", ms(one),
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.1f x the copy\n", "one thread, no PNG", ms(one),
                 fps(one), one / copy_ns);
-    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x no PNG      goal <= 2\n", "one thread, PNG encoding",
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG encoding",
                 ms(one_png), fps(one_png), one_png / one);
     std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x no PNG\n", "one thread, PNG files written", ms(one_file),
                 fps(one_file), one_file / one);
     std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x on this thread\n", "one worker thread (render queue), no PNG",
                 ms(one_worker), fps(one_worker), one / one_worker);
-    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one worker  goal >= 1.7\n", "two worker threads, no PNG", ms(two),
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one worker\n", "two worker threads, no PNG", ms(two),
                 fps(two), one_worker / two);
     char label[64];
     std::snprintf(label, sizeof label, "%d worker threads (all cores), no PNG", all);
@@ -317,6 +318,14 @@ int run_fps(const Args& a) {
                 one_file / all_file);
     std::printf("  %-48s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
                 "the module run (module, texts, snapshot)", ms(module_ns / flight.rows), fps(module_ns / flight.rows));
+    const std::string one_text = "one thread " + ms_text(one);
+    print_ratio_line("render/copy", one / copy_ns, "<=", 8, one_text + ", floor: copy " + ms_text(copy_ns));
+    print_ratio_line("png/none", one_png / one, "<=", 1.5, "PNG " + ms_text(one_png) + ", floor: " + one_text);
+    print_ratio_line("png-files/none", one_file / one, "<=", 2, "files " + ms_text(one_file) + ", floor: " + one_text);
+    print_ratio_line("all-cores/one-worker", one_worker / all_ns, ">=", 8,
+                     std::to_string(all) + " workers " + ms_text(all_ns) + ", floor: one worker " + ms_text(one_worker));
+    // How many HUD frames one core draws in a sixtieth of a second, as the fly window draws them.
+    print_ratio_line("fly-huds-at-60fps", (1e9 / 60) / one, ">=", 8, one_text + ", floor: 1/60 s");
     return 0;
 }
 
