@@ -63,16 +63,26 @@ uint32_t texel(const Picture& p, int x, int y) {
     return p.at(x, y);
 }
 
-// Bilinear sample at picture point (px, py) with black as transparent:
-// premultiplied colour sums and the covered fraction.
-bool sample(const Picture& p, double px, double py, double rgb_out[3], double* alpha) {
+// A bilinear sample in fixed point, black taps transparent: each tap's
+// weight is a product of 8-bit fractions of a pixel (kWhole for all four),
+// a black tap's counts for nothing; the colour sums are premultiplied by
+// the covered weight `alpha`.
+constexpr uint32_t kWhole = 1u << 16;
+
+struct Sample {
+    uint32_t r, g, b, alpha;
+};
+
+bool sample(const Picture& p, double px, double py, Sample* out) {
     const double fx = px - 0.5, fy = py - 0.5;
     // Written so that a NaN point (from a NaN value) fails too.
     if (!(fx >= -2 && fy >= -2 && fx <= p.width + 1 && fy <= p.height + 1)) return false;
-    // Floor by truncation: the range test keeps the values small.
-    int x = static_cast<int>(fx), y = static_cast<int>(fy);
-    if (fx < x) --x;
-    if (fy < y) --y;
+    // The point in 256ths of a pixel, floored by truncation (the range test keeps it small).
+    const double sx = fx * 256, sy = fy * 256;
+    int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+    if (sx < ix) --ix;
+    if (sy < iy) --iy;
+    const int x = ix >> 8, y = iy >> 8;  // an arithmetic shift: the floor
     uint32_t taps[4];
     if (x >= 0 && y >= 0 && x + 1 < p.width && y + 1 < p.height) {
         // All four inside the picture: no test per tap.
@@ -88,22 +98,33 @@ bool sample(const Picture& p, double px, double py, double rgb_out[3], double* a
         taps[3] = texel(p, x + 1, y + 1);
     }
     if ((taps[0] | taps[1] | taps[2] | taps[3]) == 0) return false;
-    const double wx = fx - x, wy = fy - y;
-    const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
-    double r = 0, g = 0, b = 0, a = 0;
+    const uint32_t wx = static_cast<uint32_t>(ix) & 255, wy = static_cast<uint32_t>(iy) & 255;
+    const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+    uint32_t r = 0, g = 0, b = 0, a = 0;
     for (int i = 0; i < 4; ++i) {
-        if (taps[i] == 0 || weights[i] == 0) continue;
-        r += weights[i] * red_of(taps[i]);
-        g += weights[i] * green_of(taps[i]);
-        b += weights[i] * blue_of(taps[i]);
-        a += weights[i];
+        const uint32_t w = taps[i] != 0 ? weights[i] : 0;
+        r += w * (taps[i] >> 16 & 0xFF);
+        g += w * (taps[i] >> 8 & 0xFF);
+        b += w * (taps[i] & 0xFF);
+        a += w;
     }
-    if (a <= 1e-9) return false;
-    rgb_out[0] = r;
-    rgb_out[1] = g;
-    rgb_out[2] = b;
-    *alpha = a;
+    if (a == 0) return false;
+    *out = Sample{r, g, b, a};
     return true;
+}
+
+// The sample over *dst, rounded to the nearest level.
+void blend(uint32_t* dst, const Sample& s) {
+    constexpr uint32_t kHalf = kWhole / 2;
+    if (s.alpha == kWhole) {
+        *dst = rgb(static_cast<int>((s.r + kHalf) >> 16), static_cast<int>((s.g + kHalf) >> 16),
+                   static_cast<int>((s.b + kHalf) >> 16));
+        return;
+    }
+    const uint32_t rest = kWhole - s.alpha, under = *dst;
+    *dst = rgb(static_cast<int>((s.r + (under >> 16 & 0xFF) * rest + kHalf) >> 16),
+               static_cast<int>((s.g + (under >> 8 & 0xFF) * rest + kHalf) >> 16),
+               static_cast<int>((s.b + (under & 0xFF) * rest + kHalf) >> 16));
 }
 
 int channel(double over, double under, double alpha) {
@@ -111,6 +132,7 @@ int channel(double over, double under, double alpha) {
     return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<int>(v + 0.5);
 }
 
+// Premultiplied colour sums over *dst, for texts and masked pictures drawn at another scale.
 void blend(uint32_t* dst, const double rgb_in[3], double alpha) {
     if (alpha >= 1 - 1e-9) {
         *dst = rgb(channel(rgb_in[0], 0, 1), channel(rgb_in[1], 0, 1), channel(rgb_in[2], 0, 1));
@@ -143,9 +165,10 @@ void draw_pixel(const Picture& picture, const GaugeToPicture& map, const Picture
             return;
         }
     }
-    double px, py, colour[3], alpha;
+    double px, py;
     map.apply(gx + 0.5, gy + 0.5, &px, &py);
-    if (sample(picture, px, py, colour, &alpha)) blend(dst, colour, alpha);
+    Sample s;
+    if (sample(picture, px, py, &s)) blend(dst, s);
 }
 
 // Drawing with the element's index visits only the gauge pixels that can
@@ -325,9 +348,10 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
                 if (c != 0) *dst = c;
                 continue;
             }
-            double px, py, colour[3], alpha;
+            double px, py;
             map.apply(gx + 0.5, gy + 0.5, &px, &py);
-            if (sample(picture, px, py, colour, &alpha)) blend(dst, colour, alpha);
+            Sample s;
+            if (sample(picture, px, py, &s)) blend(dst, s);
         }
     }
 }
@@ -435,7 +459,13 @@ void draw_masked_scaled(const Picture& picture, const GaugeToPicture& map, const
             if (window > 0) {
                 double px, py;
                 map.apply(gx + 0.5, gy + 0.5, &px, &py);
-                if (!sample(picture, px, py, colour, &alpha)) alpha = 0;
+                Sample sampled;
+                if (sample(picture, px, py, &sampled)) {
+                    colour[0] = double(sampled.r) / kWhole;
+                    colour[1] = double(sampled.g) / kWhole;
+                    colour[2] = double(sampled.b) / kWhole;
+                    alpha = double(sampled.alpha) / kWhole;
+                }
             }
             const double over[3] = {marking[0] + window * colour[0], marking[1] + window * colour[1],
                                     marking[2] + window * colour[2]};
