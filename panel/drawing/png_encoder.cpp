@@ -101,23 +101,24 @@ constexpr Code kEndOfBlock = literal_length_code(256);
 // --- the deflate stream -------------------------------------------------
 
 // Writes bits least significant first into a buffer sized beforehand, a
-// 32-bit word at a time. A put is at most 32 bits (three literals are 27),
-// so 4 bytes of room beyond the last code always suffice.
+// 32-bit word at a time, in 32-bit arithmetic (the 32-bit builds make a
+// 64-bit shift a branch and three instructions). A put is at most 27 bits
+// (three literals), so 4 bytes of room beyond the last code always suffice.
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : start_(out), out_(out) {}
     void put(uint32_t bits, int length) {
-        acc_ |= uint64_t{bits} << count_;
+        acc_ |= bits << count_;  // count_ < 32: the bits that fit
         count_ += length;
         if (count_ >= 32) {
-            const uint32_t word = static_cast<uint32_t>(acc_);
-            out_[0] = static_cast<uint8_t>(word);
-            out_[1] = static_cast<uint8_t>(word >> 8);
-            out_[2] = static_cast<uint8_t>(word >> 16);
-            out_[3] = static_cast<uint8_t>(word >> 24);
+            out_[0] = static_cast<uint8_t>(acc_);
+            out_[1] = static_cast<uint8_t>(acc_ >> 8);
+            out_[2] = static_cast<uint8_t>(acc_ >> 16);
+            out_[3] = static_cast<uint8_t>(acc_ >> 24);
             out_ += 4;
-            acc_ >>= 32;
             count_ -= 32;
+            // The bits that did not fit; count_ was at least 5 before, so the shift is below 32.
+            acc_ = count_ > 0 ? bits >> (length - count_) : 0;
         }
     }
     void put(Code c) { put(c.bits, c.length); }
@@ -136,7 +137,7 @@ public:
 private:
     uint8_t* start_;
     uint8_t* out_;
-    uint64_t acc_ = 0;
+    uint32_t acc_ = 0;
     int count_ = 0;
 };
 
@@ -194,7 +195,7 @@ public:
             started_ = true;
             --n;
         }
-        run_ += n;
+        run_ += static_cast<uint32_t>(n);
         while (run_ >= kMaxMatch) {
             match(kMaxMatch);
             run_ -= kMaxMatch;
@@ -229,7 +230,7 @@ private:
 
     void flush_run() {
         while (run_ >= kMinMatch) {
-            const uint64_t n = run_ < kMaxMatch ? run_ : kMaxMatch;
+            const uint32_t n = run_ < kMaxMatch ? run_ : kMaxMatch;
             match(static_cast<int>(n));
             run_ -= n;
         }
@@ -239,7 +240,7 @@ private:
     BitWriter bits_;
     uint8_t last_ = 0;
     bool started_ = false;
-    uint64_t run_ = 0;  // repeats of last_ not yet written
+    uint32_t run_ = 0;  // repeats of last_ not yet written (within one row: a row starts with its filter byte)
     uint64_t s1_ = 1, s2_ = 0;
 };
 
