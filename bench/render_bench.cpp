@@ -11,7 +11,8 @@
 //     runs (default 3), draws those frames with the outside view on one
 //     thread, on two and on all cores: without output, with PNG encoding (in
 //     memory) and with PNG files written as the panel writes them; and
-//     copies one frame as the floor. Prints medians and ratios.
+//     copies one frame as the floor. Prints medians and ratios. The files
+//     are new files of their own, as panel render writes them.
 //
 //   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]
 //     What `panel render --scene` does over the whole flight, read a frame
@@ -203,6 +204,11 @@ public:
         fs::remove_all(path_, ec);
     }
     std::string file(int n) const { return (path_ / ("frame-" + std::to_string(n) + ".png")).string(); }
+    // Removes the files of a run, so that the next writes new files again.
+    void empty() const {
+        std::error_code ec;
+        for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) fs::remove(it->path(), ec);
+    }
 
 private:
     fs::path path_;
@@ -214,40 +220,64 @@ void write_png_or_fail(const std::string& path, const Picture& picture) {
 }
 
 // What a frame's output costs: nothing, its PNG encoding alone, or the PNG
-// written to a file as the panel does.
+// written to a file of its own as panel render writes them (under a
+// temporary name, all renamed into place at the end).
 enum Output { NoOutput, PngInMemory, PngFile };
 
-void output(Output what, const Picture& picture, const std::string& file) {
-    if (what == PngInMemory) {
-        const std::vector<uint8_t> png = encode_png(picture);
-        if (png.empty()) fail("PNG encoding gave nothing");
+class FrameOutput {
+public:
+    FrameOutput(Output what, const ScratchDir& dir) : what_(what), dir_(dir) {}
+    void write(const Picture& picture) {
+        std::string error;
+        if (what_ == PngInMemory) {
+            thread_local std::vector<uint8_t> png;
+            encode_png(picture, &png);
+            if (png.empty()) fail("PNG encoding gave nothing");
+        } else if (what_ == PngFile && !batch_.add_png(dir_.file(next_++), picture, &error)) {
+            fail(error);
+        }
     }
-    if (what == PngFile) write_png_or_fail(file, picture);
-}
+    void finish() {
+        std::string error;
+        if (what_ == PngFile && !batch_.commit(&error)) fail(error);
+    }
+
+private:
+    Output what_;
+    const ScratchDir& dir_;
+    OutputBatch batch_;
+    std::atomic<int> next_{0};
+};
 
 // Draws `snapshots` on `threads` workers, each frame with `what` output; returns nanoseconds.
 double draw_all(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, int threads, Output what,
                 const ScratchDir& dir) {
-    return time_ns([&] {
-        std::atomic<int> next_file{0};
-        RenderQueue queue(plan, kWithOutsideView, threads, [&](const FrameSnapshot&, const Picture& picture) {
-            output(what, picture, dir.file(next_file++));
-        });
+    const double ns = time_ns([&] {
+        FrameOutput out(what, dir);
+        RenderQueue queue(plan, kWithOutsideView, threads,
+                          [&](const FrameSnapshot&, const Picture& picture) { out.write(picture); });
         for (const FrameSnapshot& s : snapshots) queue.push(s);
         queue.finish();
+        out.finish();
     });
+    dir.empty();
+    return ns;
 }
 
 // Draws `snapshots` one after the other on this thread, each with `what` output.
 double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, Output what,
                  const ScratchDir& dir) {
     Picture frame(plan.width, plan.height);
-    return time_ns([&] {
+    const double ns = time_ns([&] {
+        FrameOutput out(what, dir);
         for (const FrameSnapshot& s : snapshots) {
             render_frame(plan, s, kWithOutsideView, &frame);
-            output(what, frame, dir.file(0));
+            out.write(frame);
         }
+        out.finish();
     });
+    dir.empty();
+    return ns;
 }
 
 int run_fps(const Args& a) {
