@@ -28,6 +28,51 @@ std::wstring wide(const std::string& utf8) {
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
     return w;
 }
+
+// Wine looks a name that does not exist yet up letter case aside, reading
+// its whole folder: creating or renaming to each new frame file costs a
+// scan of every file before it (2.5 ms a rename among 1,800 frames). A
+// path "\\?\unix\..." is looked up as it is written. So under Wine a new
+// file's name is its folder's Unix path (found once per folder and thread)
+// with the name appended; on Windows, and for a folder whose Unix path is
+// not plain ASCII, the name stays as given.
+using UnixNameOf = char*(CDECL*)(const wchar_t*);
+
+UnixNameOf wine_unix_name_of() {
+    static const UnixNameOf f = reinterpret_cast<UnixNameOf>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    return f;
+}
+
+std::wstring unix_folder(const std::string& folder) {
+    char* unix_name = wine_unix_name_of()(wide(folder.empty() ? "." : folder).c_str());
+    if (unix_name == nullptr) return std::wstring();
+    const std::string name = unix_name;
+    HeapFree(GetProcessHeap(), 0, unix_name);
+    if (name.empty() || name[0] != '/' ||
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::wstring();
+    std::wstring w = L"\\\\?\\unix" + wide(name);
+    std::replace(w.begin(), w.end(), L'/', L'\\');
+    if (w.back() != L'\\') w += L'\\';
+    return w;
+}
+
+std::wstring new_name(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (wine_unix_name_of() == nullptr || path.rfind("\\\\", 0) == 0) return wide(path);
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    thread_local std::string last_folder;
+    thread_local std::wstring last_unix;
+    thread_local bool known = false;
+    if (!known || folder != last_folder) {
+        last_unix = unix_folder(folder);
+        last_folder = folder;
+        known = true;
+    }
+    if (last_unix.empty()) return wide(path);
+    return last_unix + wide(path.substr(cut == std::string::npos ? 0 : cut + 1));
+}
 }  // namespace
 #endif
 
@@ -112,7 +157,7 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error) 
 bool NewFile::create(const std::string& path, bool* exists) {
     close();
     // Shared for deletion: a stopped run removes its files even while a writer has them open.
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(new_name(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (exists) *exists = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
     handle_ = h;
@@ -154,7 +199,7 @@ bool NewFile::close() {
 }
 
 bool rename_file(const std::string& from, const std::string& to, bool replace) {
-    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+    return MoveFileExW(new_name(from).c_str(), new_name(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
 bool remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0; }
