@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "interface/element.h"
 #include "interface/element_kinds.h"
 #include "panel/drawing/picture_index.h"
@@ -63,15 +67,52 @@ uint32_t texel(const Picture& p, int x, int y) {
     return p.at(x, y);
 }
 
-// A bilinear sample in fixed point, black taps transparent: each tap's
-// weight is a product of 8-bit fractions of a pixel (kWhole for all four),
-// a black tap's counts for nothing; the colour sums are premultiplied by
-// the covered weight `alpha`.
+// A bilinear sample in fixed point, black taps transparent: across each
+// row of taps by 8-bit fractions of a pixel (halved, to stay within 16
+// bits), then down the same way; a drawn tap counts 128 towards the
+// covered weight `alpha` (kWhole for all four), a black one nothing, and
+// the colour sums are premultiplied by it. The SSE2 form and the plain one
+// give the same numbers.
 constexpr uint32_t kWhole = 1u << 16;
 
 struct Sample {
     uint32_t r, g, b, alpha;
 };
+
+#if defined(__SSE2__)
+Sample bilinear(const uint32_t taps[4], uint32_t wx, uint32_t wy) {
+    __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps));
+    // A drawn tap's fourth byte becomes 128: its weight gathers there.
+    const __m128i drawn = _mm_andnot_si128(_mm_cmpeq_epi32(t, _mm_setzero_si128()), _mm_set1_epi32(0x80000000));
+    t = _mm_or_si128(t, drawn);
+    // Bytes of the taps of each row side by side, channel by channel: b0 b1 g0 g1 r0 r1 a0 a1, then row two.
+    const __m128i next = _mm_srli_si128(t, 4);
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi8(t, next), _mm_unpackhi_epi8(t, next));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i across = _mm_set1_epi32(static_cast<int>(wx << 16 | (256 - wx)));
+    const __m128i top = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), across), 1);
+    const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), across), 1);
+    // Top and bottom of each channel side by side, then down.
+    const __m128i packed = _mm_packs_epi32(top, bottom);
+    const __m128i down = _mm_set1_epi32(static_cast<int>(wy << 16 | (256 - wy)));
+    const __m128i sums = _mm_madd_epi16(_mm_unpacklo_epi16(packed, _mm_srli_si128(packed, 8)), down);
+    alignas(16) uint32_t v[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), sums);
+    return Sample{v[2] * 2, v[1] * 2, v[0] * 2, v[3] >> 6};
+}
+#else
+Sample bilinear(const uint32_t taps[4], uint32_t wx, uint32_t wy) {
+    const auto lerp = [&](uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        const uint32_t top = (a * (256 - wx) + b * wx) >> 1, bottom = (c * (256 - wx) + d * wx) >> 1;
+        return top * (256 - wy) + bottom * wy;
+    };
+    const auto channel = [&](int shift) {
+        return lerp(taps[0] >> shift & 0xFF, taps[1] >> shift & 0xFF, taps[2] >> shift & 0xFF, taps[3] >> shift & 0xFF);
+    };
+    const auto drawn = [&](int i) { return taps[i] != 0 ? 128u : 0u; };
+    return Sample{channel(16) * 2, channel(8) * 2, channel(0) * 2, lerp(drawn(0), drawn(1), drawn(2), drawn(3)) >> 6};
+}
+#endif
 
 bool sample(const Picture& p, double px, double py, Sample* out) {
     const double fx = px - 0.5, fy = py - 0.5;
@@ -98,19 +139,8 @@ bool sample(const Picture& p, double px, double py, Sample* out) {
         taps[3] = texel(p, x + 1, y + 1);
     }
     if ((taps[0] | taps[1] | taps[2] | taps[3]) == 0) return false;
-    const uint32_t wx = static_cast<uint32_t>(ix) & 255, wy = static_cast<uint32_t>(iy) & 255;
-    const uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
-    uint32_t r = 0, g = 0, b = 0, a = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint32_t w = taps[i] != 0 ? weights[i] : 0;
-        r += w * (taps[i] >> 16 & 0xFF);
-        g += w * (taps[i] >> 8 & 0xFF);
-        b += w * (taps[i] & 0xFF);
-        a += w;
-    }
-    if (a == 0) return false;
-    *out = Sample{r, g, b, a};
-    return true;
+    *out = bilinear(taps, static_cast<uint32_t>(ix) & 255, static_cast<uint32_t>(iy) & 255);
+    return out->alpha != 0;
 }
 
 // The sample over *dst, rounded to the nearest level.
