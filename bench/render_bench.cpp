@@ -230,9 +230,8 @@ public:
     void write(const Picture& picture) {
         std::string error;
         if (what_ == PngInMemory) {
-            thread_local std::vector<uint8_t> png;
-            encode_png(picture, &png);
-            if (png.empty()) fail("PNG encoding gave nothing");
+            const PooledPng png(picture);  // as the panel encodes a file's
+            if (png.bytes().empty()) fail("PNG encoding gave nothing");
         } else if (what_ == PngFile && !batch_.add_png(dir_.file(next_++), picture, &error)) {
             fail(error);
         }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -33,7 +34,7 @@ std::wstring wide(const std::string& utf8) {
 // its whole folder: creating or renaming to each new frame file costs a
 // scan of every file before it (2.5 ms a rename among 1,800 frames). A
 // path "\\?\unix\..." is looked up as it is written. So under Wine a new
-// file's name is its folder's Unix path (found once per folder and thread)
+// file's name is its folder's Unix path (found once per folder)
 // with the name appended; on Windows, and for a folder whose Unix path is
 // not plain ASCII, the name stays as given.
 using UnixNameOf = char*(CDECL*)(const wchar_t*);
@@ -62,16 +63,23 @@ std::wstring new_name(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
     if (wine_unix_name_of() == nullptr || path.rfind("\\\\", 0) == 0) return wide(path);
     const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    thread_local std::string last_folder;
-    thread_local std::wstring last_unix;
-    thread_local bool known = false;
-    if (!known || folder != last_folder) {
-        last_unix = unix_folder(folder);
-        last_folder = folder;
-        known = true;
+    // The last folder asked for, shared by every thread (a run writes into one or a few).
+    static std::mutex mutex;
+    static std::string last_folder;
+    static std::wstring last_unix;
+    static bool known = false;
+    std::wstring unix_path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!known || folder != last_folder) {
+            last_unix = unix_folder(folder);
+            last_folder = folder;
+            known = true;
+        }
+        unix_path = last_unix;
     }
-    if (last_unix.empty()) return wide(path);
-    return last_unix + wide(path.substr(cut == std::string::npos ? 0 : cut + 1));
+    if (unix_path.empty()) return wide(path);
+    return unix_path + wide(path.substr(cut == std::string::npos ? 0 : cut + 1));
 }
 }  // namespace
 #endif

@@ -100,21 +100,10 @@ std::string count_of(size_t n, const char* one, const char* many) {
 
 std::string temp_name(const std::string& path) { return path + ".panel-" + std::to_string(process_number()) + ".part"; }
 
-namespace {
-
-// A thread's PNG bytes, kept from file to file: a new buffer each frame
-// costs the first touch of every page it grows to.
-const std::vector<uint8_t>& png_of(const Picture& picture) {
-    thread_local std::vector<uint8_t> png;
-    encode_png(picture, &png);
-    return png;
-}
-
-}  // namespace
 
 bool write_png(const std::string& path, const Picture& picture, std::string* error) {
-    const std::vector<uint8_t>& png = png_of(picture);
-    const std::string temp = write_temp(path, png.data(), png.size(), error);
+    const PooledPng png(picture);
+    const std::string temp = write_temp(path, png.bytes().data(), png.bytes().size(), error);
     if (temp.empty()) return false;
     if (!rename_file(temp, path, true)) {
         drop_temp(temp);
@@ -126,8 +115,8 @@ bool write_png(const std::string& path, const Picture& picture, std::string* err
 }
 
 bool OutputBatch::add_png(const std::string& path, const Picture& picture, std::string* error) {
-    const std::vector<uint8_t>& png = png_of(picture);
-    const std::string temp = write_temp(path, png.data(), png.size(), error);
+    const PooledPng png(picture);
+    const std::string temp = write_temp(path, png.bytes().data(), png.bytes().size(), error);
     if (temp.empty()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     pending_.emplace_back(temp, path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -320,9 +321,7 @@ void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     // one row adds at most one 9-bit literal per byte and a few codes.
     const size_t row_bytes = 1 + 3 * static_cast<size_t>(width);
     const size_t room = 2 * (row_bytes + row_bytes / 8 + 16);
-    // Kept from frame to frame on each thread: a new buffer costs its pages' first touch.
-    thread_local std::vector<uint8_t> staging;
-    if (staging.size() < std::max<size_t>(room, 1 << 16)) staging.resize(std::max<size_t>(room, 1 << 16));
+    std::vector<uint8_t> staging(std::max<size_t>(room, 1 << 16));
     Deflater deflater(staging.data());
     for (int y = 0; y < height; ++y) {
         if (staging.size() - deflater.bits().written() < room / 2) deflater.bits().drain(&png);
@@ -352,4 +351,37 @@ void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     close_chunk(&png, data);
 
     close_chunk(&png, open_chunk(&png, "IEND"));
+}
+
+namespace {
+
+// Buffers of PNG bytes given back by PooledPng, for the next frame.
+struct PngPool {
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> free;
+};
+
+PngPool& png_pool() {
+    static PngPool pool;
+    return pool;
+}
+
+}  // namespace
+
+PooledPng::PooledPng(const Picture& picture) {
+    {
+        PngPool& pool = png_pool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.free.empty()) {
+            bytes_ = std::move(pool.free.back());
+            pool.free.pop_back();
+        }
+    }
+    encode_png(picture, &bytes_);
+}
+
+PooledPng::~PooledPng() {
+    PngPool& pool = png_pool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.free.push_back(std::move(bytes_));
 }

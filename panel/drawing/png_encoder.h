@@ -11,6 +11,7 @@
 //
 //   std::vector<uint8_t> png = encode_png(frame);
 //   encode_png(frame, &png);  // into png, reusing its memory
+//   PooledPng png(frame);     // png.bytes(), in memory kept from frame to frame
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,18 @@
 
 std::vector<uint8_t> encode_png(const Picture& picture);
 void encode_png(const Picture& picture, std::vector<uint8_t>* png);
+
+// A frame's PNG bytes in a buffer lent from a pool and given back when it
+// ends: frames encoded one after the other, on any threads, reuse memory
+// where new buffers would touch every page afresh.
+class PooledPng {
+public:
+    explicit PooledPng(const Picture& picture);
+    ~PooledPng();
+    PooledPng(const PooledPng&) = delete;
+    PooledPng& operator=(const PooledPng&) = delete;
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
