@@ -66,7 +66,8 @@ seconds_of() {
     local times=() r start
     for r in 1 2 3; do
         start=$(date +%s.%N)
-        "$wine" "$panel" "$@" >/dev/null 2>&1
+        "$wine" "$panel" "$@" >/dev/null 2>"$scratch/render.err" ||
+            { echo "bench: panel $* failed:" >&2; tail -n 3 "$scratch/render.err" >&2; return 1; }
         times+=("$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')")
     done
     printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
