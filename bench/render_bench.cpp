@@ -44,17 +44,13 @@
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/windows_gauge.h"
 #include "panel/drawing/output_files.h"
+#include "panel/options/command_options.h"
 #include "panel/drawing/png_encoder.h"
 #include "panel/drawing/render_queue.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Click {
-    int frame = 0, x = 0, y = 0;
-    bool right = false;
-};
 
 struct Args {
     std::string mode, module, flight;
@@ -77,13 +73,6 @@ void usage(FILE* out) {
                  "one frame. stream: the whole flight as panel render runs it, with the time\n"
                  "and the peak resident memory (--every N: the module runs every frame, one in\n"
                  "N is drawn).\n");
-}
-
-bool parse_click(const std::string& s, Click* c) {
-    char side[8] = "";
-    const int n = std::sscanf(s.c_str(), "%d:%d,%d:%7s", &c->frame, &c->x, &c->y, side);
-    c->right = n == 4 && std::string(side) == "right";
-    return n == 3 || (n == 4 && c->right);
 }
 
 Args parse_args(int argc, char** argv) {

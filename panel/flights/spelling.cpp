@@ -39,24 +39,29 @@ std::vector<std::string> options_in(std::string_view help) {
 
 }  // namespace
 
-std::string nearest_option(const std::string& option, std::string_view help) {
+std::string nearest_name(const std::string& option, const std::vector<std::string>& names) {
     if (option.size() < 3 || option.compare(0, 2, "--") != 0) return "";
-    const std::vector<std::string> options = options_in(help);
     std::vector<std::string> begun;
-    for (const std::string& o : options)
-        if (o.compare(0, option.size(), option) == 0) begun.push_back(o);
+    for (const std::string& o : names)
+        if (o.compare(0, option.size(), option) == 0 && std::find(begun.begin(), begun.end(), o) == begun.end())
+            begun.push_back(o);
     if (begun.size() == 1) return begun[0];
     // A few edits of the name, fewer for short names, where one edit changes much.
     const size_t letters = option.size() - 2;
     const int limit = letters <= 4 ? 1 : letters <= 8 ? 2 : 3;
     std::string best;
-    int best_distance = limit + 1;
-    for (const std::string& o : options) {
+    int best_distance = limit + 2;
+    for (const std::string& o : names) {
+        const bool same_start = letters >= 3 && o.compare(0, 5, option, 0, 5) == 0;
         const int distance = edit_distance(option, o);
-        if (distance < best_distance) {
+        if (distance <= limit + (same_start ? 1 : 0) && distance < best_distance) {
             best = o;
             best_distance = distance;
         }
     }
     return best;
+}
+
+std::string nearest_option(const std::string& option, std::string_view help) {
+    return nearest_name(option, options_in(help));
 }

@@ -26,6 +26,15 @@ int unknown_option(const std::string& option, std::string_view help, const char*
     return usage_error("unknown option " + option + (meant.empty() ? "" : " (did you mean " + meant + "?)"), help_command);
 }
 
+int read_command_line(const std::vector<std::string>& args, std::initializer_list<Opt> takes, const char* command,
+                      const std::string& about, CommandLine* line, const std::string& after) {
+    std::string problem;
+    if (!parse_command_line(args, takes, line, &problem)) return usage_error(problem, command);
+    if (!line->help) return -1;
+    std::fputs((about + options_help(takes) + after).c_str(), stdout);
+    return 0;
+}
+
 int error_exit(const std::string& text) {
     std::fprintf(stderr, "panel: error: %s\n", text.c_str());
     return kExitError;
@@ -50,62 +59,7 @@ int out_of_memory(const std::string& otherwise) {
     return kExitError;
 }
 
-bool parse_int(const std::string& s, int* v) {
-    const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
-    if (first == s.size()) return false;
-    int64_t value = 0;
-    for (size_t k = first; k < s.size(); ++k) {
-        if (s[k] < '0' || s[k] > '9') return false;
-        value = value * 10 + (s[k] - '0');
-        if (value > int64_t{1} << 31) return false;  // leading zeros do not count
-    }
-    if (first) value = -value;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    *v = static_cast<int>(value);
-    return true;
-}
-
-const char kTimeoutError[] = "--timeout needs seconds from 0 (no limit) to 86400";
-
-bool parse_timeout(const std::string& s, double* seconds) {
-    char* end = nullptr;
-    const double v = s.empty() ? -1 : std::strtod(s.c_str(), &end);
-    if (s.empty() || *end || !(v >= 0 && v <= 86400)) return false;
-    *seconds = v;
-    return true;
-}
-
-bool parse_int_in(const std::string& s, int low, int high, int* v) {
-    int value = 0;
-    if (!parse_int(s, &value) || value < low || value > high) return false;
-    *v = value;
-    return true;
-}
-
-bool parse_click(const std::string& s, Click* c) {
-    c->text = s;
-    const size_t colon = s.find(':');
-    const size_t comma = s.find(',', colon == std::string::npos ? 0 : colon);
-    if (colon == std::string::npos || comma == std::string::npos) return false;
-    size_t end = s.find(':', comma);
-    std::string button = end == std::string::npos ? "" : s.substr(end + 1);
-    if (end == std::string::npos) end = s.size();
-    if (!button.empty() && button != "right" && button != "left") return false;
-    c->right = button == "right";
-    return parse_int(s.substr(0, colon), &c->frame) && c->frame >= 0 &&
-           parse_int(s.substr(colon + 1, comma - colon - 1), &c->x) &&
-           parse_int(s.substr(comma + 1, end - comma - 1), &c->y);
-}
-
-bool is_help(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
-
 bool read_text(const std::string& path, std::string* text, std::string* error) { return read_file(path, text, error); }
-
-bool repeated_option(std::vector<std::string>* seen, const std::string& option) {
-    if (std::find(seen->begin(), seen->end(), option) != seen->end()) return true;
-    seen->push_back(option);
-    return false;
-}
 
 // Exceptions the module raises end the run with a fault report.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {

@@ -1,5 +1,6 @@
 // command_line.h - what every panel command shares: exit codes, error
-// messages, number and click parsing, reading a file, the crash report.
+// messages, reading a file, the crash report. The options themselves are
+// read through the table of panel/options/command_options.h.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "panel/flights/text_format.h"
+#include "panel/options/command_options.h"
 
 class WindowsGauge;
 
@@ -18,18 +20,18 @@ class WindowsGauge;
 constexpr int kExitError = 1;
 constexpr int kExitUsage = 2;
 
-struct Click {
-    int frame;
-    int x, y;
-    bool right;
-    std::string text;
-};
-
 // Prints "panel: TEXT" and where to read more; returns kExitUsage.
 int usage_error(const std::string& text, const char* help_command);
 // usage_error for an option the command does not know, naming the option of
 // its help text it most likely means.
 int unknown_option(const std::string& option, std::string_view help, const char* help_command);
+// Reads the arguments of command `command` ("render", "render --panel")
+// through the option table (panel/options/command_options.h), for the options
+// `takes`. -1 when the command goes on with *line; else the exit code: 0
+// after printing its help (`about`, the options' lines, then `after`), or
+// kExitUsage after the usage error.
+int read_command_line(const std::vector<std::string>& args, std::initializer_list<Opt> takes, const char* command,
+                      const std::string& about, CommandLine* line, const std::string& after = "");
 // Prints "panel: error: TEXT"; returns kExitError.
 int error_exit(const std::string& text);
 // Prints that memory ran out and what it was for (the innermost
@@ -48,22 +50,9 @@ private:
     std::string previous_;
     int exceptions_;
 };
-// A whole number, optionally negative, within the 32-bit range.
-bool parse_int(const std::string& s, int* v);
-// A whole number from `low` to `high`.
-bool parse_int_in(const std::string& s, int low, int high, int* v);
-// --timeout's seconds: from 0 (no limit) to a day.
-bool parse_timeout(const std::string& s, double* seconds);
-extern const char kTimeoutError[];
-// FRAME:X,Y[:right|:left]
-bool parse_click(const std::string& s, Click* c);
-bool is_help(const std::string& a);
 // The whole file; false with "PATH: no such file", "cannot be read" or a
 // device name (file_io.h).
 bool read_text(const std::string& path, std::string* text, std::string* error);
-// Options that may be given once: say_repeat(seen, "--out") is true (and
-// prints the usage error) the second time.
-bool repeated_option(std::vector<std::string>* seen, const std::string& option);
 // Installed for the whole run: an exception the module raises ends the run
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);

@@ -48,41 +48,10 @@ const char kFlyHelp[] =
     "  Esc          quit (also the window's close box): the gauges are\n"
     "               uninstalled and every file is completed\n"
     "\n"
-    "  --flight FILE   the flight file to play, as render reads it (- for\n"
-    "                  standard input; a time column is resampled to --fps)\n"
-    "  --scale S       show the gauges S times their size, 1 to 4 (default 1;\n"
-    "                  with --panel, --screen sets the size)\n"
-    "  --scene         draw the outside view behind the gauges, as render --scene\n"
-    "  --fps N         frames a second, the flight's rate (default 18)\n"
-    "  --mode N        start in display mode N, as render --mode: before the\n"
-    "                  first frame the panel clicks the gauge's own mode and\n"
-    "                  stow areas (HUD: 1 primary, 2 and 3 approach, 4 stowed);\n"
-    "                  with several gauges, every one that has display modes\n"
-    "  --record DIR    write every frame shown into DIR as render writes them\n"
-    "                  (frame-NNNNN.png numbered in the order shown, and\n"
-    "                  events.log); with several gauges one folder each,\n"
-    "                  DIR/GAUGE/, with --panel one for each window,\n"
-    "                  DIR/window-NN/, as render --panel writes them (and\n"
-    "                  DIR/events.log). A live flight is also kept as\n"
-    "                  DIR/flight.csv, which names the render options and the\n"
-    "                  clicks that write its frames again. The files appear\n"
-    "                  when the window closes.\n"
-    "  --force         --record into a folder that holds another run's frames\n"
-    "                  (they are removed first), as render --force\n"
-    "  --timeout S     seconds a call into the module may take, as for render\n"
-    "                  (default 5, 0: no limit)\n"
-    "\n"
-    "With --panel:\n"
-    "  --panel PANEL.CFG      the aircraft's panel.cfg (panel render --panel --help\n"
-    "                         tells how it is read)\n"
-    "  --gauges DIR           the folder holding its modules; may be given many\n"
-    "                         times (default: the simulator's Gauges folder, three\n"
-    "                         levels above the panel folder, then the current one)\n"
-    "  --window N|IDENT       only that window; may be given many times (default:\n"
-    "                         every visible one)\n"
-    "  --screen WxH           the screen the windows are laid out on (default\n"
-    "                         1024x768); the window shows the part they cover\n"
-    "  --verbose              also list the keys and sections that are not used\n"
+    "Options (--gauges, --window, --screen and --verbose go with --panel, --scale\n"
+    "without it):\n";
+
+const char kFlyAfter[] =
     "\n"
     "The title bar shows the frame, the time, the speed, the display mode and\n"
     "what the last key or click did. Errors and exit codes are render's.\n";
@@ -90,60 +59,24 @@ const char kFlyHelp[] =
 }  // namespace
 
 int command_fly(const std::vector<std::string>& args) {
+    CommandLine line;
+    const int code = read_command_line(args,
+                                       {Opt::flight, Opt::window_scale, Opt::scene, Opt::fps, Opt::mode, Opt::record,
+                                        Opt::force, Opt::timeout, Opt::panel, Opt::gauges, Opt::window, Opt::screen,
+                                        Opt::verbose},
+                                       "fly", kFlyHelp, &line, kFlyAfter);
+    if (code >= 0) return code;
     FlyOptions o;
-    bool panel_option = false, scale_given = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& k = args[i];
-        if (is_help(k)) {
-            std::fputs(kFlyHelp, stdout);
-            return 0;
-        }
-        std::string problem;
-        const int taken = take_panel_option(args, &i, &o.panel, &problem);
-        if (taken < 0) return usage_error(problem, "fly");
-        if (taken > 0) {
-            panel_option = true;
-            continue;
-        }
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) return false;
-            *out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (k == "--flight") {
-            if (!value(&o.flight_file)) return usage_error("--flight needs a file", "fly");
-        } else if (k == "--record") {
-            if (!value(&o.record_dir)) return usage_error("--record needs a folder", "fly");
-        } else if (k == "--scale") {
-            if (!value(&v) || !parse_int(v, &o.scale) || o.scale < 1 || o.scale > 4)
-                return usage_error("--scale needs a whole number from 1 to 4", "fly");
-            scale_given = true;
-        } else if (k == "--fps") {
-            if (!value(&v) || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 100)
-                return usage_error("--fps needs a whole number from 1 to 100", "fly");
-        } else if (k == "--mode") {
-            if (!value(&v) || !parse_int(v, &o.mode) || o.mode < 0)
-                return usage_error("--mode needs a display mode number (0 or more)", "fly");
-        } else if (k == "--timeout") {
-            if (!value(&v) || !parse_timeout(v, &o.timeout)) return usage_error(kTimeoutError, "fly");
-        } else if (k == "--force") {
-            o.force = true;
-        } else if (k == "--scene") {
-            o.scene = true;
-        } else if (!k.empty() && k[0] == '-') {
-            return unknown_option(k, kFlyHelp, "fly");
-        } else {
-            o.modules.push_back(k);
-        }
-    }
+    static_cast<OptionValues&>(o) = line.values;
+    o.modules = line.positional;
     if (!o.panel.panel.empty()) {
         if (!o.modules.empty())
             return usage_error("unexpected argument " + o.modules[0] + " (with --panel, the modules come from the panel.cfg)",
                                "fly");
-        if (scale_given) return usage_error("--scale does not go with --panel: --screen WxH sets its size", "fly");
+        if (line.has(Opt::window_scale))
+            return usage_error("--scale does not go with --panel: --screen WxH sets its size", "fly");
         o.panel.scene = o.scene;
-    } else if (panel_option) {
+    } else if (line.has(Opt::gauges) || line.has(Opt::window) || line.has(Opt::screen) || line.has(Opt::verbose)) {
         return usage_error("--gauges, --window, --screen and --verbose go with --panel PANEL.CFG", "fly");
     }
     if (o.modules.empty() && o.panel.panel.empty())

@@ -79,8 +79,8 @@ int FlySession::prepare() {
     if (playback()) {
         // Held whole, so that the window can seek; read and checked as render reads it.
         std::string text;
-        const bool from_stdin = is_standard_input(options_.flight_file);
-        const std::string name = from_stdin ? "standard input" : options_.flight_file;
+        const bool from_stdin = is_standard_input(options_.flight);
+        const std::string name = from_stdin ? "standard input" : options_.flight;
         if (from_stdin) {
             char buffer[65536];
             size_t got;
@@ -88,8 +88,8 @@ int FlySession::prepare() {
         } else {
             int frames = 0;
             bool timed = false;
-            if (!check_flight(options_.flight_file, options_.fps, &frames, &timed, &error)) return error_exit(error);
-            if (!read_text(options_.flight_file, &text, &error)) return error_exit(error);
+            if (!check_flight(options_.flight, options_.fps, &frames, &timed, &error)) return error_exit(error);
+            if (!read_text(options_.flight, &text, &error)) return error_exit(error);
         }
         if (!parse_flight(text, name, &flight_, &error, FlightOptions{options_.fps})) return error_exit(error);
         if (from_stdin)
@@ -112,10 +112,10 @@ int FlySession::prepare() {
         display_ = std::make_unique<PanelScreen>(options_.panel, texts_);
     if (!display_->load(&error)) return error_exit(error);
 
-    if (!options_.record_dir.empty()) {
+    if (!options_.record.empty()) {
         // The folder and each one below it held as render holds its --out folder.
         std::vector<std::string> notes;
-        if (!folders_.claim(options_.record_dir, display_->record_folders(), options_.force, &notes, &error))
+        if (!folders_.claim(options_.record, display_->record_folders(), options_.force, &notes, &error))
             return error_exit(error);
         for (const std::string& n : notes) std::fprintf(stderr, "panel: %s\n", n.c_str());
     }
@@ -132,7 +132,7 @@ int FlySession::run() {
         display_->uninstall();
         return error_exit(error);
     }
-    if (!options_.record_dir.empty()) recorder_ = std::make_unique<Workers>(kRecordThreads);
+    if (!options_.record.empty()) recorder_ = std::make_unique<Workers>(kRecordThreads);
     if (live_) {
         live_log_ = "# A live flight flown in panel fly (the approach's runway 27, course 274); one row a frame at " +
                     std::to_string(options_.fps) + " frames per second.\n# " + render_command(options_) +
@@ -202,7 +202,7 @@ void FlySession::run_frame(int frame) {
             state_->set(live_tokens_[i], v);
             line += (i ? "," : "") + full_number(v);
         }
-        if (!options_.record_dir.empty()) live_log_ += line + "\n";
+        if (!options_.record.empty()) live_log_ += line + "\n";
     }
     display_->run_frame(frame, state_.get());
     if (display_->faulted()) stop_ = true;
@@ -238,7 +238,7 @@ void FlySession::show() {
     const std::vector<std::string> folders = display_->record_folders();
     const std::vector<const Picture*> pictures = display_->recorded_pictures();
     for (size_t i = 0; i < folders.size(); ++i) {
-        const std::string file = (fs::path(options_.record_dir) / folders[i] / frame_name(frames_recorded_)).string();
+        const std::string file = (fs::path(options_.record) / folders[i] / frame_name(frames_recorded_)).string();
         recorder_->push([this, file, picture = *pictures[i]] {
             std::string why;
             if (!batch_.add_png(file, picture, &why)) {
@@ -383,18 +383,18 @@ int FlySession::finish() {
     display_->uninstall();
     if (recorder_) recorder_->finish();
     if (const int code = display_->report_faults()) {
-        if (!options_.record_dir.empty()) std::fprintf(stderr, "panel: nothing recorded: the module misbehaved\n");
+        if (!options_.record.empty()) std::fprintf(stderr, "panel: nothing recorded: the module misbehaved\n");
         return code;
     }
     std::string error;
     if (!record_error_.empty()) return error_exit(record_error_);
-    if (!options_.record_dir.empty()) {
+    if (!options_.record.empty()) {
         for (const FlyText& log : display_->event_logs())
-            if (!batch_.add_text((fs::path(options_.record_dir) / log.file).string(), log.text, &error))
+            if (!batch_.add_text((fs::path(options_.record) / log.file).string(), log.text, &error))
                 return error_exit(error);
         if (live_) {
             if (!click_log_.empty()) live_log_ += "# the clicks, as render options:\n" + click_log_;
-            if (!batch_.add_text((fs::path(options_.record_dir) / "flight.csv").string(), live_log_, &error))
+            if (!batch_.add_text((fs::path(options_.record) / "flight.csv").string(), live_log_, &error))
                 return error_exit(error);
         }
         if (!batch_.place(&error)) return error_exit(error);
@@ -403,7 +403,7 @@ int FlySession::finish() {
         // The folders the frames went to: DIR, or one for each gauge or window below it.
         std::string where;
         for (const std::string& f : display_->record_folders())
-            where += (where.empty() ? "" : ", ") + path_below(options_.record_dir, f);
+            where += (where.empty() ? "" : ", ") + path_below(options_.record, f);
         std::printf("recorded %d frame%s to %s (%s to %s)%s\n", frames_recorded_, frames_recorded_ == 1 ? "" : "s",
                     where.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(),
                     live_ ? ", the live flight in flight.csv" : "");

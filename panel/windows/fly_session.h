@@ -27,17 +27,10 @@
 #include "panel/windows/panel_loader.h"
 #include "panel/windows/watchdog.h"
 
-struct FlyOptions {
+// The options of panel fly (command_options.h: flight empty for the live
+// flight, record empty for no recording) and the modules given.
+struct FlyOptions : OptionValues {
     std::vector<std::string> modules;
-    PanelOptions panel;  // panel.panel set: the panel.cfg's windows instead of modules
-    std::string flight_file;  // empty: the live flight
-    std::string record_dir;   // empty: no recording
-    int scale = 1;
-    int fps = 18;
-    int mode = -1;  // the display mode to reach before the first frame; -1: as the module starts
-    double timeout = kDefaultCallTimeout;  // seconds a module call may take
-    bool scene = false;
-    bool force = false;  // --record into a folder with another run's frames
 };
 
 class FlySession : private FlyWindowEvents {
@@ -58,7 +51,7 @@ private:
     void on_click(int x, int y, bool right_button) override;
     bool hand_cursor_at(int x, int y) override;
 
-    bool playback() const { return !options_.flight_file.empty(); }
+    bool playback() const { return !options_.flight.empty(); }
     int last_row() const { return flight_.rows - 1; }
     void tick();
     // Runs one frame of every gauge on the flight's current values.

@@ -25,10 +25,6 @@
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 
-struct FrameRange {
-    int first = 0, last = -1, every = 1;  // last -1: to the end of the flight
-};
-
 class FrameRun {
 public:
     FrameRun(const std::string& flight, int fps, FrameRange range, std::vector<Click> clicks);

@@ -24,9 +24,7 @@ const char kInfoHelp[] =
     "its Linkage and descriptor, every element of its chain (index, kind,\n"
     "bitmap, position, offset, flags, variables, callbacks), its mouse areas\n"
     "and its bitmap resources.\n"
-    "\n"
-    "  --timeout S   seconds a call into the module may take before it is\n"
-    "                stopped as hung, as for render (default 5; 0: no limit)\n";
+    "\n";
 
 std::string slot_text(const char* axis, const HostVar& slot) {
     if (slot.token == 0) return "";
@@ -72,23 +70,13 @@ void describe_element(const WindowsGauge& host, size_t i) {
 
 int command_info(const std::vector<std::string>& args) {
     if (std::find(args.begin(), args.end(), "--panel") != args.end()) return info_panel(args);
-    std::string module;
-    double timeout = kDefaultCallTimeout;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (is_help(a)) {
-            std::fputs(kInfoHelp, stdout);
-            return 0;
-        }
-        if (a == "--timeout") {
-            if (i + 1 >= args.size() || !parse_timeout(args[++i], &timeout)) return usage_error(kTimeoutError, "info");
-            continue;
-        }
-        if (!a.empty() && a[0] == '-') return unknown_option(a, kInfoHelp, "info");
-        if (!module.empty()) return usage_error("unexpected argument " + a, "info");
-        module = a;
-    }
-    if (module.empty()) return usage_error("info needs a module (MODULE.gau)", "info");
+    CommandLine line;
+    const int code = read_command_line(args, {Opt::timeout}, "info", kInfoHelp, &line);
+    if (code >= 0) return code;
+    if (line.positional.empty()) return usage_error("info needs a module (MODULE.gau)", "info");
+    if (line.positional.size() > 1) return usage_error("unexpected argument " + line.positional[1], "info");
+    const std::string module = line.positional[0];
+    const double timeout = line.values.timeout;
     start_watchdog(timeout);
     GdiTextRasterizer texts;
     WindowsGauge host(&texts);

@@ -20,9 +20,7 @@ const char kInfoPanelHelp[] =
     "--window chooses) and lists each window with its size and place on the\n"
     "screen and its background, and each gauge with the module file it comes\n"
     "from, its rectangle in the window and its scale.\n"
-    "\n"
-    "  --timeout S            seconds a call into a module may take before it is\n"
-    "                         stopped as hung, as for render (default 5; 0: none)\n";
+    "\n";
 
 void describe(const LoadedWindow& w) {
     const PanelWindow& c = *w.config;
@@ -49,27 +47,14 @@ void describe(const LoadedWindow& w) {
 }  // namespace
 
 int info_panel(const std::vector<std::string>& args) {
-    if (std::any_of(args.begin(), args.end(), is_help)) {
-        std::printf("%s%s", kInfoPanelHelp, kPanelOptionsHelp);
-        return 0;
-    }
-    PanelOptions o;
+    CommandLine line;
+    const int code = read_command_line(args, {Opt::panel, Opt::gauges, Opt::window, Opt::screen, Opt::verbose, Opt::timeout},
+                                       "info --panel", kInfoPanelHelp, &line);
+    if (code >= 0) return code;
+    if (!line.positional.empty()) return usage_error("unexpected argument " + line.positional[0], "info --panel");
+    PanelOptions o = line.values.panel;
     o.all_windows = true;
-    double timeout = kDefaultCallTimeout;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--timeout") {
-            if (i + 1 >= args.size() || !parse_timeout(args[++i], &timeout))
-                return usage_error(kTimeoutError, "info --panel");
-            continue;
-        }
-        std::string problem;
-        const int taken = take_panel_option(args, &i, &o, &problem);
-        if (taken < 0) return usage_error(problem, "info --panel");
-        if (taken > 0) continue;
-        if (!args[i].empty() && args[i][0] == '-')
-            return unknown_option(args[i], std::string(kInfoPanelHelp) + kPanelOptionsHelp, "info --panel");
-        return usage_error("unexpected argument " + args[i], "info --panel");
-    }
+    const double timeout = line.values.timeout;
     if (o.panel.empty()) return usage_error("info --panel needs a panel.cfg file", "info --panel");
     start_watchdog(timeout);
     GdiTextRasterizer texts;

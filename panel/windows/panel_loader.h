@@ -17,18 +17,9 @@
 #include <vector>
 
 #include "panel/configs/panel_config.h"
+#include "panel/options/command_options.h"
 #include "panel/drawing/scaling.h"
 #include "panel/windows/windows_gauge.h"
-
-struct PanelOptions {
-    std::string panel;                 // the panel.cfg file
-    std::vector<std::string> gauges;   // --gauges folders (empty: the default ones)
-    std::vector<std::string> windows;  // --window selectors (empty: every visible one)
-    ScreenSize screen;
-    bool all_windows = false;          // hidden ones too (panel info)
-    bool scene = false;                // the outside view behind windows without a background
-    bool verbose = false;              // print the keys and sections that are not used
-};
 
 struct LoadedGauge {
     const GaugeLine* line = nullptr;
@@ -90,14 +81,6 @@ public:
 };
 
 bool load_panel(const PanelOptions& options, TextRasterizer* texts, LoadedPanel* panel, std::string* error);
-
-// Takes args[*i] (and its value) when it is one of the options that every
-// --panel command shares (--panel, --gauges, --window, --screen,
-// --verbose): 1 taken, 0 not one of them, -1 a bad value (*problem says).
-int take_panel_option(const std::vector<std::string>& args, size_t* i, PanelOptions* o, std::string* problem);
-
-// The options' help lines.
-extern const char kPanelOptionsHelp[];
 
 // The --panel branches of render and info.
 int render_panel(const std::vector<std::string>& args);

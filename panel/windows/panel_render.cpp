@@ -31,45 +31,11 @@ const char kRenderPanelHelp[] =
     "holds the events the modules sent. Files appear only when the run succeeds.\n"
     "\n";
 
-const char kRenderPanelMore[] =
-    "  --flight FILE          flight file (as for panel render MODULE.gau; - reads\n"
-    "                         standard input)\n"
-    "  --fps N                frames a second that a flight with a time column is\n"
-    "                         resampled to (default 18)\n"
-    "  --out DIR              folder for the window folders (made if missing); a\n"
-    "                         folder holding another run's frames or events.log\n"
-    "                         is refused\n"
-    "  --force                remove the frames and events.log of another run from\n"
-    "                         DIR and its window folders first (nothing else)\n"
-    "  --frames A-B           write only frames A to B (the modules still run from 0)\n"
-    "  --every N              write every Nth frame of that range\n"
-    "  --click FRAME:X,Y[:right]\n"
-    "                         click pixel (X, Y) of the first window chosen before\n"
-    "                         FRAME runs: the topmost gauge there whose mouse area\n"
-    "                         takes it, at the gauge point under it\n"
-    "  --mode N               start every gauge that has display modes (the HUD)\n"
-    "                         in mode N, as panel render MODULE.gau --mode N does\n"
-    "  --scene                draw the outside view behind windows that have no\n"
-    "                         background (a head-up display's window)\n"
-    "  --threads N            drawing threads (default: all cores)\n"
-    "  --timeout S            seconds a call into a module may take before the run\n"
-    "                         is stopped as hung (default 5; loading a module 12\n"
-    "                         times as long; 0: no limit)\n";
-
-struct RenderPanelArgs {
-    PanelOptions panel;
-    std::string flight, out;
-    int first = 0, last = -1, every = 1, threads = 0;
-    int fps = FlightOptions{}.fps;  // a time-stamped flight becomes frames at this rate
-    int mode = -1;  // --mode N; -1: the mode the gauges load in
-    bool force = false;
-    double timeout = kDefaultCallTimeout;
-    std::vector<Click> clicks;
-};
+using RenderPanelArgs = OptionValues;
 
 int run(const RenderPanelArgs& a) {
     std::string error;
-    FrameRun run(a.flight, a.fps, FrameRange{a.first, a.last, a.every}, a.clicks);
+    FrameRun run(a.flight, a.fps, a.frames, a.clicks);
     if (!run.check(&error)) return error_exit(error);
     const int digits = run.digits();
 
@@ -155,65 +121,22 @@ int run(const RenderPanelArgs& a) {
 }  // namespace
 
 int render_panel(const std::vector<std::string>& args) {
-    RenderPanelArgs a;
-    if (std::any_of(args.begin(), args.end(), is_help)) {
-        std::printf("%s%s%s", kRenderPanelHelp, kPanelOptionsHelp, kRenderPanelMore);
-        return 0;
-    }
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& k = args[i];
-        std::string problem;
-        const int taken = take_panel_option(args, &i, &a.panel, &problem);
-        if (taken < 0) return usage_error(problem, "render --panel");
-        if (taken > 0) continue;
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) return false;
-            *out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (k == "--flight") {
-            if (!value(&a.flight)) return usage_error("--flight needs a file", "render --panel");
-        } else if (k == "--out") {
-            if (!value(&a.out)) return usage_error("--out needs a folder", "render --panel");
-        } else if (k == "--every") {
-            if (!value(&v) || !parse_int(v, &a.every) || a.every < 1)
-                return usage_error("--every needs a whole number of 1 or more", "render --panel");
-        } else if (k == "--threads") {
-            if (!value(&v) || !parse_int(v, &a.threads) || a.threads < 1)
-                return usage_error("--threads needs a whole number of 1 or more", "render --panel");
-        } else if (k == "--frames") {
-            const size_t dash = value(&v) ? v.find('-') : std::string::npos;
-            if (dash == std::string::npos || !parse_int(v.substr(0, dash), &a.first) ||
-                !parse_int(v.substr(dash + 1), &a.last) || a.first < 0 || a.last < a.first)
-                return usage_error("--frames needs A-B with 0 <= A <= B", "render --panel");
-        } else if (k == "--click") {
-            Click c;
-            if (!value(&v) || !parse_click(v, &c))
-                return usage_error("--click needs FRAME:X,Y or FRAME:X,Y:right (got '" + v + "')", "render --panel");
-            a.clicks.push_back(c);
-        } else if (k == "--scene") {
-            a.panel.scene = true;
-        } else if (k == "--force") {
-            a.force = true;
-        } else if (k == "--timeout") {
-            if (!value(&v) || !parse_timeout(v, &a.timeout)) return usage_error(kTimeoutError, "render --panel");
-        } else if (k == "--mode") {
-            if (!value(&v) || !parse_int(v, &a.mode) || a.mode < 0)
-                return usage_error("--mode needs a display mode number (0 or more)", "render --panel");
-        } else if (k == "--fps") {
-            if (!value(&v) || !parse_int(v, &a.fps) || a.fps < 1 || a.fps > 1000)
-                return usage_error("--fps needs a whole number from 1 to 1000", "render --panel");
-        } else if (k == "--video") {
-            return usage_error(k + " is not available with --panel (its windows are written as PNG frames)",
-                               "render --panel");
-        } else if (!k.empty() && k[0] == '-') {
-            return unknown_option(k, std::string(kPanelOptionsHelp) + kRenderPanelMore, "render --panel");
-        } else {
-            return usage_error("unexpected argument " + k + " (with --panel, the modules come from the panel.cfg)",
-                               "render --panel");
-        }
-    }
+    if (std::find(args.begin(), args.end(), "--video") != args.end())
+        return usage_error("--video is not available with --panel (its windows are written as PNG frames)",
+                           "render --panel");
+    CommandLine line;
+    const int code = read_command_line(
+        args,
+        {Opt::panel, Opt::gauges, Opt::window, Opt::screen, Opt::verbose, Opt::flight, Opt::fps, Opt::out_folder,
+         Opt::force, Opt::frames, Opt::every, Opt::click, Opt::mode, Opt::scene, Opt::threads, Opt::timeout},
+        "render --panel", kRenderPanelHelp, &line);
+    if (code >= 0) return code;
+    RenderPanelArgs a = line.values;
+    a.panel.scene = a.scene;
+    if (!line.positional.empty())
+        return usage_error("unexpected argument " + line.positional[0] +
+                               " (with --panel, the modules come from the panel.cfg)",
+                           "render --panel");
     if (a.panel.panel.empty()) return usage_error("render --panel needs a panel.cfg file", "render --panel");
     if (a.flight.empty()) return usage_error("render needs --flight FILE", "render --panel");
     if (a.out.empty()) return usage_error("render --panel needs --out DIR", "render --panel");

@@ -29,16 +29,7 @@ const char kPlotHelp[] =
     "Draws the flight's variables against time, one panel each with its unit,\n"
     "in the units a pilot reads (knots, feet, feet per minute, degrees with the\n"
     "nose up and the right wing down positive). Drawn with GDI+.\n"
-    "\n"
-    "  --out PLOT.png         the picture to write\n"
-    "  --vars A,B,...         the variables, by the names panel vars lists\n"
-    "                         (default: airspeed, altitude, vertical_speed, pitch,\n"
-    "                         bank, heading)\n"
-    "  --events events.log    mark the events and clicks of a render (the\n"
-    "                         events.log that panel render writes beside its frames)\n"
-    "  --fps N                frames per second of the flight (default 18; a\n"
-    "                         flight with a time column is resampled to it)\n"
-    "  --width W              picture width in pixels (default 1600)\n";
+    "\n";
 
 const char* const kDefaultVars[] = {"airspeed", "altitude", "vertical_speed", "pitch", "bank", "heading"};
 
@@ -60,14 +51,6 @@ std::wstring wide(const std::string& s) {
     return w;
 }
 
-std::vector<std::string> split(const std::string& s, char by) {
-    std::vector<std::string> out;
-    std::stringstream ss(s);
-    std::string part;
-    while (std::getline(ss, part, by))
-        if (!part.empty()) out.push_back(part);
-    return out;
-}
 
 struct GdiplusSession {
     ULONG_PTR token = 0;
@@ -244,39 +227,16 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
 }  // namespace
 
 int command_plot(const std::vector<std::string>& args) {
-    std::string flight_path, out, events_path;
-    std::vector<std::string> names;
-    int fps = 18, width = 1600;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& k = args[i];
-        if (is_help(k)) {
-            std::fputs(kPlotHelp, stdout);
-            return 0;
-        }
-        const bool has_value = i + 1 < args.size();
-        if (k == "--out") {
-            if (!has_value) return usage_error("--out needs a file (PLOT.png)", "plot");
-            out = args[++i];
-        } else if (k == "--vars") {
-            if (!has_value || (names = split(args[++i], ',')).empty())
-                return usage_error("--vars needs a comma-separated list of variable names", "plot");
-        } else if (k == "--events") {
-            if (!has_value) return usage_error("--events needs a file (events.log)", "plot");
-            events_path = args[++i];
-        } else if (k == "--fps") {
-            if (!has_value || !parse_int(args[++i], &fps) || fps < 1 || fps > 1000)
-                return usage_error("--fps needs a whole number from 1 to 1000", "plot");
-        } else if (k == "--width") {
-            if (!has_value || !parse_int(args[++i], &width) || width < 400 || width > 8000)
-                return usage_error("--width needs a whole number from 400 to 8000", "plot");
-        } else if (!k.empty() && k[0] == '-') {
-            return unknown_option(k, kPlotHelp, "plot");
-        } else if (flight_path.empty()) {
-            flight_path = k;
-        } else {
-            return usage_error("unexpected argument " + k, "plot");
-        }
-    }
+    CommandLine line;
+    const int code = read_command_line(args, {Opt::out_file, Opt::plot_vars, Opt::events, Opt::fps, Opt::plot_width},
+                                       "plot", kPlotHelp, &line);
+    if (code >= 0) return code;
+    if (line.positional.size() > 1) return usage_error("unexpected argument " + line.positional[1], "plot");
+    const std::string flight_path = line.positional.empty() ? "" : line.positional[0];
+    const std::string& out = line.values.out;
+    const std::string& events_path = line.values.events;
+    std::vector<std::string> names = line.values.vars;
+    const int fps = line.values.fps, width = line.values.width;
     if (flight_path.empty()) return usage_error("plot needs a flight (FLIGHT.csv)", "plot");
     if (out.empty()) return usage_error("plot needs --out PLOT.png", "plot");
     if (names.size() > 12) return usage_error("--vars: at most 12 variables on one plot", "plot");

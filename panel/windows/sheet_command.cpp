@@ -18,48 +18,22 @@ namespace {
 const char kSheetHelp[] =
     "usage: panel sheet OUT.png FRAME.png... [--columns N] [--scale S] [--labels A,B,...]\n"
     "\n"
-    "Puts the frames side by side on one picture, N to a row (default: all in\n"
-    "one row up to 5), scaled by S (default 0.5), each labelled with its label\n"
-    "or, without --labels, its file name. A frame and the sheet may be at most\n"
-    "16384 pixels a side and 256 MiB.\n";
+    "Puts the frames side by side on one picture, N to a row, scaled by S,\n"
+    "each labelled with its label or its file name. A frame and the sheet may\n"
+    "be at most 16384 pixels a side and 256 MiB.\n"
+    "\n";
 
 }  // namespace
 
 int command_sheet(const std::vector<std::string>& args) {
-    std::string out;
-    std::vector<std::string> inputs, labels, given;
-    int columns = 0;
-    double scale = 0.5;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& k = args[i];
-        if (is_help(k)) {
-            std::fputs(kSheetHelp, stdout);
-            return 0;
-        }
-        if (k.rfind("--", 0) == 0 && repeated_option(&given, k))
-            return usage_error(k + " is given twice (it may be given once)", "sheet");
-        const bool has_value = i + 1 < args.size();
-        if (k == "--columns") {
-            if (!has_value || !parse_int_in(args[++i], 1, 10000, &columns))
-                return usage_error("--columns needs a whole number from 1 to 10000", "sheet");
-        } else if (k == "--scale") {
-            char* end = nullptr;
-            scale = has_value ? std::strtod(args[++i].c_str(), &end) : 0;
-            if (!has_value || *end || !(scale > 0.01 && scale <= 4))
-                return usage_error("--scale needs a number above 0.01 and at most 4", "sheet");
-        } else if (k == "--labels") {
-            if (!has_value) return usage_error("--labels needs a comma-separated list", "sheet");
-            std::stringstream ss(args[++i]);
-            std::string label;
-            while (std::getline(ss, label, ',')) labels.push_back(label);
-        } else if (!k.empty() && k[0] == '-') {
-            return unknown_option(k, kSheetHelp, "sheet");
-        } else if (out.empty()) {
-            out = k;
-        } else {
-            inputs.push_back(k);
-        }
-    }
+    CommandLine line;
+    const int code = read_command_line(args, {Opt::columns, Opt::sheet_scale, Opt::labels}, "sheet", kSheetHelp, &line);
+    if (code >= 0) return code;
+    const std::string out = line.positional.empty() ? "" : line.positional[0];
+    const std::vector<std::string> inputs(line.positional.begin() + (out.empty() ? 0 : 1), line.positional.end());
+    const std::vector<std::string>& labels = line.values.labels;
+    int columns = line.values.columns;
+    const double scale = line.values.sheet_scale;
     if (out.empty() || inputs.empty()) return usage_error("sheet needs OUT.png and at least one frame", "sheet");
     if (!labels.empty() && labels.size() != inputs.size())
         return usage_error("--labels gives " + std::to_string(labels.size()) + " labels for " +

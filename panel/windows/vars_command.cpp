@@ -24,24 +24,17 @@ const char kVarsHelp[] =
     "ground and vertical speed are in feet per second, radio height and GPS\n"
     "distance in metres, ground track in radians.\n"
     "\n"
-    "  NAME...      only these variables (names or tokens such as 0x4E)\n"
-    "  --markdown   the same as one Markdown table (the README's copy)\n";
+    "  NAME...                only these variables (names or tokens such as 0x4E)\n";
 
 }  // namespace
 
 int command_vars(const std::vector<std::string>& args) {
-    bool markdown = false;
+    CommandLine line;
+    const int code = read_command_line(args, {Opt::markdown}, "vars", kVarsHelp, &line);
+    if (code >= 0) return code;
+    const bool markdown = line.values.markdown;
     std::vector<const NamedVar*> chosen;
-    for (const std::string& a : args) {
-        if (is_help(a)) {
-            std::fputs(kVarsHelp, stdout);
-            return 0;
-        }
-        if (a == "--markdown") {
-            markdown = true;
-            continue;
-        }
-        if (!a.empty() && a[0] == '-') return unknown_option(a, kVarsHelp, "vars");
+    for (const std::string& a : line.positional) {
         uint32_t token = 0;
         if (is_time_column(a)) {
             chosen.push_back(&time_column());

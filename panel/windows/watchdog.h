@@ -17,7 +17,8 @@
 //   { WatchedCall call("entry routine (DllMain, while loading)"); LoadLibraryW(...); }
 #pragma once
 
-constexpr double kDefaultCallTimeout = 5.0;
+#include "panel/options/command_options.h"  // kDefaultCallTimeout
+
 constexpr int kLoadLimitFactor = 12;
 
 // The milliseconds from a call's start to `now`, 0 when `now` reads earlier:
