@@ -48,9 +48,9 @@ public:
     // *replay a line saying how render clicks the same before frame `frame`.
     virtual bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) = 0;
     virtual bool hand_cursor_at(int x, int y) const = 0;
-    // The display mode of the first gauge that has display modes, as its
-    // mode areas set it; -1 when none has.
-    virtual int mode() const = 0;
+    // The display mode of every module that has display modes, as their
+    // mode areas set them, for the title ("mode 1"); "" when none has.
+    virtual std::string modes() const = 0;
     virtual void uninstall() = 0;
 
     // The folders a recording writes its frames to, below the --record

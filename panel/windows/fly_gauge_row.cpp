@@ -2,11 +2,9 @@
 #include "panel/windows/fly_gauge_row.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
 
-#include "engine/display_mode.h"
 #include "engine/mouse_dispatch.h"
 #include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
@@ -39,7 +37,10 @@ bool GaugeRow::load(std::string* error) {
     std::vector<GaugeSize> sizes;
     for (const Gauge& g : gauges_) sizes.push_back(GaugeSize{g.host->plan().width, g.host->plan().height});
     const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, scale_);
-    for (size_t i = 0; i < gauges_.size(); ++i) gauges_[i].rect = rects[i];
+    for (size_t i = 0; i < gauges_.size(); ++i) {
+        gauges_[i].rect = rects[i];
+        set_.add(gauges_[i].host.get(), gauges_[i].module + ": ", gauges_[i].name);
+    }
     return true;
 }
 
@@ -56,33 +57,7 @@ std::string GaugeRow::title() const {
     return title;
 }
 
-bool GaugeRow::install(int mode, std::string* error) {
-    int with_modes = 0;
-    for (Gauge& g : gauges_) {
-        g.host->install();
-        const char* name = g.host->gauge().name;
-        g.gauge_name = name ? std::string(name, strnlen(name, 64)) : "";
-        std::vector<ModeClick> none;
-        std::string why;
-        if (!plan_mode_clicks(g.gauge_name, g.host->mouse_lists(), 0, &none, &why)) continue;
-        g.mode = 0;  // every load starts in mode 0
-        ++with_modes;
-        if (mode < 0) continue;
-        // Right after its install, its host still serves the module's calls.
-        if (!reach_display_mode(g.host->driver(), mode, &why)) {
-            uninstall();
-            *error = g.module + ": --mode " + std::to_string(mode) + ": " + why;
-            return false;
-        }
-        g.mode = mode;
-    }
-    if (mode >= 0 && with_modes == 0) {
-        uninstall();
-        *error = "--mode " + std::to_string(mode) + ": no gauge given has display modes";
-        return false;
-    }
-    return true;
-}
+bool GaugeRow::install(int mode, std::string* error) { return set_.install(mode, error); }
 
 void GaugeRow::run_frame(int frame, FlightState* flight) {
     for (Gauge& g : gauges_) {
@@ -92,11 +67,7 @@ void GaugeRow::run_frame(int frame, FlightState* flight) {
     }
 }
 
-bool GaugeRow::faulted() const {
-    for (const Gauge& g : gauges_)
-        if (!g.host->faults().empty()) return true;
-    return false;
-}
+bool GaugeRow::faulted() const { return set_.faulted(); }
 
 void GaugeRow::draw(Picture* picture) {
     for (const Gauge& g : gauges_) place_scaled(g.frame, g.rect, picture);
@@ -118,8 +89,7 @@ bool GaugeRow::click(int x, int y, bool right_button, int frame, std::string* wh
     Gauge& g = gauges_[static_cast<size_t>(i)];
     std::string said;
     const MouseArea* area = nullptr;
-    if (!g.host->click(gx, gy, right_button, &said, &area)) return false;  // no area takes it: nothing happens
-    if (g.mode >= 0) g.mode = mode_after_click(g.gauge_name, g.host->mouse_lists(), area, g.mode);
+    if (!set_.click(static_cast<size_t>(i), gx, gy, right_button, &said)) return false;  // no area takes it: nothing happens
     *what = g.name + " " + said;
     *replay = (gauges_.size() > 1 ? g.name + ": " : "") + std::string("--click ") + std::to_string(frame) + ":" +
               std::to_string(gx) + "," + std::to_string(gy) + (right_button ? ":right" : "");
@@ -134,15 +104,9 @@ bool GaugeRow::hand_cursor_at(int x, int y) const {
     return a && a->cursor == kCursorHand;
 }
 
-int GaugeRow::mode() const {
-    for (const Gauge& g : gauges_)
-        if (g.mode >= 0) return g.mode;
-    return -1;
-}
+std::string GaugeRow::modes() const { return set_.modes_text(); }
 
-void GaugeRow::uninstall() {
-    for (Gauge& g : gauges_) g.host->uninstall();
-}
+void GaugeRow::uninstall() { set_.uninstall(); }
 
 std::vector<std::string> GaugeRow::record_folders() const {
     std::vector<std::string> folders;

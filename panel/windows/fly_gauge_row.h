@@ -12,6 +12,7 @@
 #include "panel/drawing/compositor.h"
 #include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
+#include "panel/windows/gauge_set.h"
 #include "panel/windows/windows_gauge.h"
 
 class GaugeRow : public FlyDisplay {
@@ -28,7 +29,7 @@ public:
     void draw(Picture* picture) override;
     bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) override;
     bool hand_cursor_at(int x, int y) const override;
-    int mode() const override;
+    std::string modes() const override;
     void uninstall() override;
     std::vector<std::string> record_folders() const override;
     std::vector<const Picture*> recorded_pictures() const override;
@@ -44,9 +45,6 @@ private:
         GaugeRect rect;
         FrameSnapshot snapshot;  // of the last frame run
         Picture frame;           // drawn from it, at the gauge's own size
-        std::string gauge_name;  // the descriptor's
-        // The display mode as the gauge's mode areas set it; -1: a gauge without display modes.
-        int mode = -1;
     };
     // The index of the gauge shown at window point (x, y), -1 when none,
     // and the gauge point there.
@@ -57,4 +55,5 @@ private:
     bool scene_;
     TextRasterizer* texts_;
     std::vector<Gauge> gauges_;
+    GaugeSet set_;  // the gauges_, in order
 };

@@ -5,17 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/display_mode.h"
 #include "engine/mouse_dispatch.h"
 #include "panel/windows/command_line.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string descriptor_name(const WindowsGauge& host) { return host.gauge().name ? host.gauge().name : ""; }
-
-}  // namespace
 
 bool PanelScreen::load(std::string* error) {
     if (!load_panel(options_, texts_, &panel_, error)) return false;
@@ -54,34 +47,11 @@ std::string PanelScreen::title() const {
     return title;
 }
 
-bool PanelScreen::install(int mode, std::string* error) {
-    if (mode < 0) {
-        panel_.install();
-    } else if (!panel_.install(mode, error)) {
-        panel_.uninstall();
-        return false;
-    }
-    modes_.clear();
-    for (const LoadedWindow& w : panel_.windows) {
-        modes_.emplace_back();
-        for (const LoadedGauge& g : w.gauges) {
-            std::vector<ModeClick> none;
-            std::string why;
-            const bool has_modes = plan_mode_clicks(descriptor_name(*g.host), g.host->mouse_lists(), 0, &none, &why);
-            modes_.back().push_back(has_modes ? (mode < 0 ? 0 : mode) : -1);
-        }
-    }
-    return true;
-}
+bool PanelScreen::install(int mode, std::string* error) { return panel_.gauges.install(mode, error); }
 
 void PanelScreen::run_frame(int frame, FlightState* flight) { panel_.run_frame(frame, flight, &snapshots_); }
 
-bool PanelScreen::faulted() const {
-    for (const LoadedWindow& w : panel_.windows)
-        for (const LoadedGauge& g : w.gauges)
-            if (!g.host->faults().empty()) return true;
-    return false;
-}
+bool PanelScreen::faulted() const { return panel_.gauges.faulted(); }
 
 void PanelScreen::draw(Picture* picture) {
     for (size_t w = 0; w < panel_.windows.size(); ++w) {
@@ -98,9 +68,6 @@ bool PanelScreen::click(int x, int y, bool right_button, int frame, std::string*
     PanelClick taken;
     if (!panel_.click(wi, wx, wy, right_button, what, &taken)) return false;
     *what = LoadedPanel::folder_name(*panel_.windows[wi].config) + " " + *what;
-    const LoadedGauge& g = panel_.windows[wi].gauges[taken.gauge];
-    int& mode = modes_[wi][taken.gauge];
-    if (mode >= 0) mode = mode_after_click(descriptor_name(*g.host), g.host->mouse_lists(), taken.area, mode);
     // render --panel's --click takes a point of the first window chosen.
     *replay = (wi == 0 ? "" : LoadedPanel::folder_name(*panel_.windows[wi].config) + ": ") + "--click " +
               std::to_string(frame) + ":" + std::to_string(wx) + "," + std::to_string(wy) +
@@ -118,14 +85,9 @@ bool PanelScreen::hand_cursor_at(int x, int y) const {
     return false;
 }
 
-int PanelScreen::mode() const {
-    for (const std::vector<int>& window : modes_)
-        for (int m : window)
-            if (m >= 0) return m;
-    return -1;
-}
+std::string PanelScreen::modes() const { return panel_.gauges.modes_text(); }
 
-void PanelScreen::uninstall() { panel_.uninstall(); }
+void PanelScreen::uninstall() { panel_.gauges.uninstall(); }
 
 std::vector<std::string> PanelScreen::record_folders() const {
     std::vector<std::string> folders;

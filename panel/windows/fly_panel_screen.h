@@ -28,7 +28,7 @@ public:
     void draw(Picture* picture) override;
     bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) override;
     bool hand_cursor_at(int x, int y) const override;
-    int mode() const override;
+    std::string modes() const override;
     void uninstall() override;
     std::vector<std::string> record_folders() const override;
     std::vector<const Picture*> recorded_pictures() const override;
@@ -44,6 +44,4 @@ private:
     std::vector<GaugeRect> windows_;  // each chosen window's place in the picture
     PanelSnapshots snapshots_;        // of the last frame run
     std::vector<Picture> pictures_;   // each window as last drawn
-    // Per window and gauge: the display mode as its mode areas set it; -1: no display modes.
-    std::vector<std::vector<int>> modes_;
 };

@@ -371,7 +371,7 @@ void FlySession::update_title() {
         title += " | frame " + std::to_string(frame) + " of " + std::to_string(last_row()) + " | " +
                  printed("%.1f s", frame / double(options_.fps)) + " | " + kSpeedNames[speed_index_];
     }
-    if (display_->mode() >= 0) title += " | mode " + std::to_string(display_->mode());
+    if (!display_->modes().empty()) title += " | " + display_->modes();
     if (paused_) title += " | paused";
     if (!note_.empty() && ticks_ <= note_until_) title += " | " + note_;
     window_.set_title(title);

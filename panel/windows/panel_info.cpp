@@ -61,14 +61,15 @@ int info_panel(const std::vector<std::string>& args) {
     LoadedPanel panel;
     std::string error;
     if (!load_panel(o, &texts, &panel, &error)) return error_exit(error);
-    panel.install();
+    std::string unused;
+    panel.gauges.install(-1, &unused);
     std::string folders;
     for (const std::string& f : panel.folders) folders += (folders.empty() ? "" : ", ") + f;
     std::printf("panel %s: %zu window%s, screen %d x %d, modules from %s\n", o.panel.c_str(),
                 panel.config.windows.size(), panel.config.windows.size() == 1 ? "" : "s", o.screen.width,
                 o.screen.height, folders.c_str());
     for (const LoadedWindow& w : panel.windows) describe(w);
-    panel.uninstall();
+    panel.gauges.uninstall();
     const std::vector<std::string> faults = panel.faults();
     for (const std::string& f : faults) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
     return faults.empty() ? 0 : kExitModuleFault;

@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "panel/drawing/compositor.h"
-#include "engine/display_mode.h"
 #include "panel/drawing/dib.h"
 #include "panel/drawing/scene.h"
 #include "panel/windows/command_line.h"
@@ -125,6 +124,7 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
             return false;
     }
     panel->windows.resize(chosen.size());
+    size_t set_size = 0;
     for (size_t i = 0; i < chosen.size(); ++i) {
         const PanelWindow& w = *chosen[i];
         LoadedWindow& lw = panel->windows[i];
@@ -135,6 +135,7 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
         std::vector<PictureSize> native;
         for (size_t g = 0; g < w.gauges.size(); ++g) {
             if (!load_gauge(*panel, w.gauges[g], texts, &lw.gauges[g], error)) return false;
+            lw.gauges[g].in_set = set_size++;
             const GaugePlan& plan = lw.gauges[g].host->plan();
             native.push_back(PictureSize{plan.width, plan.height});
         }
@@ -148,41 +149,9 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
         }
         if (lw.background.width > 0) lw.background = resample(lw.background, lw.layout.width, lw.layout.height);
     }
+    for (const LoadedWindow& w : panel->windows)
+        for (const LoadedGauge& g : w.gauges) panel->gauges.add(g.host.get(), where(c.path, g.line->line), g.line->module);
     return true;
-}
-
-void LoadedPanel::install() {
-    for (LoadedWindow& w : windows)
-        for (LoadedGauge& g : w.gauges) g.host->install();
-}
-
-bool LoadedPanel::install(int mode, std::string* error) {
-    int with_modes = 0;
-    for (LoadedWindow& w : windows)
-        for (LoadedGauge& g : w.gauges) {
-            g.host->install();
-            const std::string name = g.host->gauge().name ? g.host->gauge().name : "";
-            std::vector<ModeClick> none;
-            std::string why;
-            // A gauge without display modes the panel knows cannot even stay in mode 0.
-            if (!plan_mode_clicks(name, g.host->mouse_lists(), 0, &none, &why)) continue;
-            ++with_modes;
-            // Right after its install, its host still serves the module's calls.
-            if (!reach_display_mode(g.host->driver(), mode, &why)) {
-                *error = where(config.path, g.line->line) + "--mode " + std::to_string(mode) + ": " + why;
-                return false;
-            }
-        }
-    if (with_modes == 0) {
-        *error = "--mode " + std::to_string(mode) + ": no gauge of the chosen windows has display modes";
-        return false;
-    }
-    return true;
-}
-
-void LoadedPanel::uninstall() {
-    for (LoadedWindow& w : windows)
-        for (LoadedGauge& g : w.gauges) g.host->uninstall();
 }
 
 void LoadedPanel::run_frame(int frame, FlightState* flight, PanelSnapshots* out) {
@@ -219,7 +188,7 @@ bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* 
         std::string said;
         const std::string name = "gauge" + two_digits(g.line->number) + " (" + g.line->module + "!" + g.host->gauge().name + ")";
         const MouseArea* area = nullptr;
-        if (g.host->click(hit.x, hit.y, right_button, &said, &area)) {
+        if (gauges.click(g.in_set, hit.x, hit.y, right_button, &said, &area)) {
             if (taken) *taken = PanelClick{static_cast<size_t>(hit.gauge), hit.x, hit.y, area};
             *what = name + " at its point (" + std::to_string(hit.x) + ", " + std::to_string(hit.y) + "): " + said;
             return true;

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/configs/panel_config.h"
 #include "panel/options/command_options.h"
+#include "panel/configs/panel_config.h"
 #include "panel/drawing/scaling.h"
+#include "panel/windows/gauge_set.h"
 #include "panel/windows/windows_gauge.h"
 
 struct LoadedGauge {
@@ -27,6 +28,7 @@ struct LoadedGauge {
     std::unique_ptr<ScaledTextRasterizer> texts;
     std::unique_ptr<WindowsGauge> host;
     GaugePlace rect;
+    size_t in_set = 0;  // its index in LoadedPanel::gauges
 };
 
 struct LoadedWindow {
@@ -55,6 +57,9 @@ public:
     PanelConfig config;
     std::vector<std::string> folders;  // searched for modules
     std::vector<LoadedWindow> windows;
+    // Every gauge of every window, in order: installed, run and clicked
+    // through it, one display mode per module.
+    GaugeSet gauges{"of the chosen windows"};
     bool scene = false;
 
     // Runs every gauge of every window one frame.
@@ -65,12 +70,6 @@ public:
     // mouse area takes it; false with *what saying why none did. *taken,
     // when asked for, tells which gauge and area took it.
     bool click(size_t w, int x, int y, bool right_button, std::string* what, PanelClick* taken = nullptr);
-    void install();
-    // Installs every gauge and brings each that has display modes
-    // (engine/display_mode.h) to `mode`, as --mode N asks; false with
-    // *error when no gauge has them or one cannot reach the mode.
-    bool install(int mode, std::string* error);
-    void uninstall();
     // The faults of every gauge's module, each naming its gauge line.
     std::vector<std::string> faults() const;
     std::vector<std::string> events() const;

@@ -50,15 +50,10 @@ int run(const RenderPanelArgs& a) {
     for (const LoadedWindow& w : panel.windows) window_folders.push_back(LoadedPanel::folder_name(*w.config));
     if (!folders.claim(a.out, window_folders, a.force, &notes, &error)) return error_exit(error);
     for (const std::string& n : notes) std::fprintf(stderr, "panel: %s\n", n.c_str());
-    if (a.mode < 0) {
-        panel.install();
-    } else if (!panel.install(a.mode, &error)) {
-        panel.uninstall();
-        return error_exit(error);
-    }
+    if (!panel.gauges.install(a.mode, &error)) return error_exit(error);
 
     if (!run.open(&error)) {
-        panel.uninstall();
+        panel.gauges.uninstall();
         return error_exit(error);
     }
 
@@ -94,7 +89,7 @@ int run(const RenderPanelArgs& a) {
         workers.finish();
     }
     progress.done();
-    panel.uninstall();
+    panel.gauges.uninstall();
     if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) return error_exit(write_failure);
     if (!run.finish(&error)) return error_exit(error);

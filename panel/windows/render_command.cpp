@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/display_mode.h"
 #include "panel/drawing/file_io.h"
 #include "panel/flights/flight.h"
 #include "panel/drawing/output_files.h"
@@ -22,6 +21,7 @@
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"
+#include "panel/windows/gauge_set.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/windows_gauge.h"
 #include "panel/windows/panel_loader.h"
@@ -81,11 +81,9 @@ int run_render(const RenderArgs& a) {
     GdiTextRasterizer texts;
     WindowsGauge host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
-    host.install();
-    if (a.mode >= 0 && !reach_display_mode(host.driver(), a.mode, &error)) {
-        host.uninstall();
-        return error_exit(a.module + ": --mode " + std::to_string(a.mode) + ": " + error);
-    }
+    GaugeSet gauges;
+    gauges.add(&host, a.module + ": ", utf8_name(file_path(a.module).stem()));
+    if (!gauges.install(a.mode, &error)) return error_exit(error);
 
     const VideoFormat format{host.plan().width, host.plan().height, a.fps};
     VideoPipe video;

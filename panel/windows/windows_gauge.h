@@ -70,6 +70,8 @@ public:
     const GaugePlan& plan() const { return plan_; }
     const GaugeDescriptor& gauge() const { return *gauge_; }
     const ModuleLinkage& linkage() const { return *linkage_; }
+    // The loaded library (its HMODULE): gauges of one module share it.
+    const void* library() const { return module_; }
     const std::vector<Element*>& chain() const { return driver_.chain(); }
     bool newer_layout() const { return driver_.layout() == RecordLayout::Newer700; }
     ElementView view(size_t element) const { return driver_.view(element); }

@@ -2,7 +2,7 @@
 // simulator loads them and drawn at the sizes their lines ask for: the HUD at
 // half size against its full picture box-filtered, a click at the scaled
 // mode area, the GPS dial's needle pivot at twice its size, a gauge at its
-// own size as alone.
+// own size as alone, two lines of one module sharing its display mode.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "interface/element.h"
 #include "panel/drawing/compositor.h"
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(parse_flight(text, "approach.csv", &flight_, &error)) << error;
     }
     void TearDown() override {
-        panel_.uninstall();
+        panel_.gauges.uninstall();
         fs::remove_all(dir_);
     }
     // Loads a panel of one window holding `gauge_lines`.
@@ -51,7 +52,8 @@ protected:
         o.gauges = {folder_of(QELMORA_GAU), folder_of(TOVIK_GAU)};
         std::string error;
         ASSERT_TRUE(load_panel(o, &texts_, &panel_, &error)) << error;
-        panel_.install();
+        std::string none;
+        ASSERT_TRUE(panel_.gauges.install(-1, &none)) << none;
     }
     PanelSnapshots frame(int row, FlightState* state) {
         state->apply_row(row);
@@ -176,6 +178,63 @@ TEST_F(LoadedPanelTest, AGaugeAtItsOwnSizeDrawsExactlyAsAlone) {
     const Picture window = panel_.draw(0, s);
     for (int y = 0; y < 125; ++y)
         for (int x = 0; x < 125; ++x) ASSERT_EQ(window.at(x + 30, y + 40), alone.at(x, y)) << x << "," << y;
+}
+
+// Two lines of one module share the module's data, its display mode with it:
+// --mode N is reached once for both, and a click on either moves both.
+TEST_F(LoadedPanelTest, TwoHudLinesOfOneModuleReachTheModeOnceAndShareIt) {
+    const std::string head = "[Window Titles]\nWindow00=Test\n[Window00]\nsize_mm=1024\n";
+    const fs::path one = dir_ / "one.cfg", two = dir_ / "two.cfg";
+    std::ofstream(one) << head << "gauge00=qelmora!qelmor, 0, 0, 1024\n";
+    std::ofstream(two) << head << "gauge00=qelmora!qelmor, 0, 0, 1024\ngauge01=qelmora!qelmor, 512, 384, 512\n";
+    // Which elements each gauge shows at frame 2400 after installing in `mode`
+    // (and a click first, when given), and the modes the set names.
+    auto shown = [&](const fs::path& cfg, int mode, const int* click, std::string* modes) {
+        std::vector<std::vector<bool>> out;
+        PanelOptions o;
+        o.panel = cfg.string();
+        o.gauges = {folder_of(QELMORA_GAU)};
+        LoadedPanel panel;
+        std::string error;
+        if (!load_panel(o, &texts_, &panel, &error) || !panel.gauges.install(mode, &error)) {
+            ADD_FAILURE() << error;
+            return out;
+        }
+        if (click) {
+            EXPECT_TRUE(panel.click(0, click[0], click[1], false, &error)) << error;
+        }
+        FlightState state(flight_);
+        state.apply_row(2400);
+        PanelSnapshots s;
+        panel.run_frame(2400, &state, &s);
+        *modes = panel.gauges.modes_text();
+        for (const FrameSnapshot& g : s[0]) {
+            out.emplace_back();
+            for (const ElementFrame& e : g.elements) out.back().push_back(e.visible);
+        }
+        panel.gauges.uninstall();
+        return out;
+    };
+    std::string modes;
+    std::vector<std::vector<bool>> alone[5];
+    for (int mode = 1; mode <= 4; ++mode) {
+        alone[mode] = shown(one, mode, nullptr, &modes);
+        ASSERT_EQ(alone[mode].size(), 1u);
+        EXPECT_EQ(modes, "mode " + std::to_string(mode));
+        const auto both = shown(two, mode, nullptr, &modes);
+        ASSERT_EQ(both.size(), 2u);
+        EXPECT_EQ(both[0], alone[mode][0]) << "mode " << mode;
+        EXPECT_EQ(both[1], alone[mode][0]) << "mode " << mode;
+        EXPECT_EQ(modes, "mode " + std::to_string(mode));
+    }
+    EXPECT_NE(alone[1], alone[2]);
+    // The mode area of the half-size line, (125, 75) halved from (512, 384): mode 1 to 2 for both.
+    const int mode_area[2] = {512 + 62, 384 + 37};
+    const auto clicked = shown(two, 1, mode_area, &modes);
+    ASSERT_EQ(clicked.size(), 2u);
+    EXPECT_EQ(clicked[0], alone[2][0]);
+    EXPECT_EQ(clicked[1], alone[2][0]);
+    EXPECT_EQ(modes, "mode 2");
 }
 
 TEST_F(LoadedPanelTest, AGaugeNameTheModuleDoesNotHaveIsAnErrorListingItsNames) {

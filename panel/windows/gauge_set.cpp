@@ -1,0 +1,86 @@
+// gauge_set.cpp - installing, running and clicking a run's gauges, one display mode per module.
+#include "panel/windows/gauge_set.h"
+
+#include <cstring>
+
+#include "engine/display_mode.h"
+
+std::string descriptor_name(const WindowsGauge& host) {
+    const char* name = host.gauge().name;
+    return name ? std::string(name, strnlen(name, 64)) : "";
+}
+
+void GaugeSet::add(WindowsGauge* host, const std::string& where, const std::string& module_name) {
+    size_t module = 0;
+    while (module < modules_.size() && modules_[module].library != host->library()) ++module;
+    if (module == modules_.size()) modules_.push_back(Module{host->library(), module_name, gauges_.size()});
+    gauges_.push_back(Gauge{host, where, module});
+}
+
+bool GaugeSet::install(int mode, std::string* error) {
+    for (Gauge& g : gauges_) g.host->install();
+    std::string first_why;
+    int with_modes = 0;
+    for (Module& m : modules_) {
+        WindowsGauge& host = *gauges_[m.first_gauge].host;
+        std::vector<ModeClick> none;
+        std::string why;
+        // A gauge without display modes the panel knows cannot even stay in mode 0.
+        m.mode = plan_mode_clicks(descriptor_name(host), host.mouse_lists(), 0, &none, &why) ? 0 : -1;
+        if (m.mode < 0) {
+            if (first_why.empty()) first_why = why;
+            continue;
+        }
+        ++with_modes;
+        if (mode < 0) continue;
+        // Right after its install, its host still serves the module's calls.
+        if (!reach_display_mode(host.driver(), mode, &why)) {
+            uninstall();
+            *error = gauges_[m.first_gauge].where + "--mode " + std::to_string(mode) + ": " + why;
+            return false;
+        }
+        m.mode = mode;
+    }
+    if (mode >= 0 && with_modes == 0) {
+        uninstall();
+        *error = gauges_.size() == 1 ? gauges_[0].where + "--mode " + std::to_string(mode) + ": " + first_why
+                                     : "--mode " + std::to_string(mode) + ": no gauge " + which_ + " has display modes";
+        return false;
+    }
+    return true;
+}
+
+void GaugeSet::run_frame(int frame, FlightState* flight, std::vector<FrameSnapshot>* snapshots) {
+    snapshots->resize(gauges_.size());
+    for (size_t g = 0; g < gauges_.size(); ++g) gauges_[g].host->run_frame(frame, flight, &(*snapshots)[g]);
+}
+
+bool GaugeSet::click(size_t g, int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
+    const Gauge& gauge = gauges_[g];
+    const MouseArea* area = nullptr;
+    if (!gauge.host->click(x, y, right_button, what, &area)) return false;
+    if (taken) *taken = area;
+    Module& m = modules_[gauge.module];
+    if (m.mode >= 0) m.mode = mode_after_click(descriptor_name(*gauge.host), gauge.host->mouse_lists(), area, m.mode);
+    return true;
+}
+
+void GaugeSet::uninstall() {
+    for (Gauge& g : gauges_) g.host->uninstall();
+}
+
+std::string GaugeSet::modes_text() const {
+    std::vector<const Module*> with_modes;
+    for (const Module& m : modules_)
+        if (m.mode >= 0) with_modes.push_back(&m);
+    if (with_modes.size() == 1) return "mode " + std::to_string(with_modes[0]->mode);
+    std::string text;
+    for (const Module* m : with_modes) text += (text.empty() ? "" : ", ") + m->name + " mode " + std::to_string(m->mode);
+    return text;
+}
+
+bool GaugeSet::faulted() const {
+    for (const Gauge& g : gauges_)
+        if (!g.host->faults().empty()) return true;
+    return false;
+}
