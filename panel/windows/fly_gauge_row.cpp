@@ -88,7 +88,6 @@ bool GaugeRow::click(int x, int y, bool right_button, int frame, std::string* wh
     if (i < 0) return false;
     Gauge& g = gauges_[static_cast<size_t>(i)];
     std::string said;
-    const MouseArea* area = nullptr;
     if (!set_.click(static_cast<size_t>(i), gx, gy, right_button, &said)) return false;  // no area takes it: nothing happens
     *what = g.name + " " + said;
     *replay = (gauges_.size() > 1 ? g.name + ": " : "") + std::string("--click ") + std::to_string(frame) + ":" +

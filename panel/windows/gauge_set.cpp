@@ -43,7 +43,7 @@ bool GaugeSet::install(int mode, std::string* error) {
     }
     if (mode >= 0 && with_modes == 0) {
         uninstall();
-        *error = gauges_.size() == 1 ? gauges_[0].where + "--mode " + std::to_string(mode) + ": " + first_why
+        *error = which_.empty() ? gauges_[0].where + "--mode " + std::to_string(mode) + ": " + first_why
                                      : "--mode " + std::to_string(mode) + ": no gauge " + which_ + " has display modes";
         return false;
     }

@@ -24,7 +24,8 @@
 
 class GaugeSet {
 public:
-    // `which` completes "no gauge ... has display modes": "given", "of the chosen windows".
+    // `which` completes "no gauge ... has display modes": "given", "of the
+    // chosen windows"; empty: the set's one gauge says why it has none.
     explicit GaugeSet(std::string which = "given") : which_(std::move(which)) {}
 
     // Adds a loaded gauge; `where` starts its messages ("tovik.gau: ",

@@ -81,7 +81,7 @@ int run_render(const RenderArgs& a) {
     GdiTextRasterizer texts;
     WindowsGauge host(&texts);
     if (!host.load(a.module, &error)) return error_exit(error);
-    GaugeSet gauges;
+    GaugeSet gauges("");
     gauges.add(&host, a.module + ": ", utf8_name(file_path(a.module).stem()));
     if (!gauges.install(a.mode, &error)) return error_exit(error);
 
