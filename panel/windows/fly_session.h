@@ -1,15 +1,12 @@
-// fly_session.h - a flight run live in the window: the gauges, the flight
-// that drives them (a file played back, or the live flight model flown from
-// the keyboard), the clock, the mouse, and what is kept (F12 and --record).
+// fly_session.h - a flight run live in the window: the gauges, the source
+// of the frames (a file played back, or the live flight model flown from
+// the keyboard: fly_source.h), the clock, the mouse, and what is kept (F12
+// and --record).
 //
 // What the window shows, the gauges or an aircraft's panel, is a
-// FlyDisplay (fly_display.h).
-//
-// Played back, each flight row is run once, in order, while playing (at a
-// higher speed every row in between too, so that the gauge sees what render
-// shows it); a seek jumps to its row. Paused, nothing runs, except that a
-// click that a mouse area takes runs the current row again, so that the
-// window shows what the click did.
+// FlyDisplay (fly_display.h). Paused, nothing runs, except that a click
+// that a mouse area takes runs the shown frame again, so that the window
+// shows what the click did.
 #pragma once
 
 #include <memory>
@@ -17,15 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "flight_model/live_flight.h"
-#include "panel/flights/flight.h"
+#include "panel/options/command_options.h"
 #include "panel/drawing/output_files.h"
 #include "panel/drawing/workers.h"
 #include "panel/windows/fly_display.h"
+#include "panel/windows/fly_source.h"
 #include "panel/windows/fly_window.h"
 #include "panel/windows/gdi_text.h"
-#include "panel/windows/panel_loader.h"
-#include "panel/windows/watchdog.h"
 
 // The options of panel fly (command_options.h: flight empty for the live
 // flight, record empty for no recording) and the modules given.
@@ -33,7 +28,7 @@ struct FlyOptions : OptionValues {
     std::vector<std::string> modules;
 };
 
-class FlySession : private FlyWindowEvents {
+class FlySession : private FlyWindowEvents, private FrameRunner {
 public:
     FlySession(const FlyOptions& options, GdiTextRasterizer* texts);
     ~FlySession();
@@ -50,44 +45,25 @@ private:
     void on_key(unsigned key, bool down, bool repeat) override;
     void on_click(int x, int y, bool right_button) override;
     bool hand_cursor_at(int x, int y) override;
+    // FrameRunner
+    void run(int frame) override;
+    void show() override;
+    void note(const std::string& text) override;
+    void pause() override { paused_ = true; }
 
-    bool playback() const { return !options_.flight.empty(); }
-    int last_row() const { return flight_.rows - 1; }
-    void tick();
-    // Runs one frame of every gauge on the flight's current values.
-    void run_frame(int frame);
-    void play_row(int row);
-    void jump_to_row(int row);
-    void show();
     void save_picture();
     void update_title();
-    std::string help_text() const;
-    void note(const std::string& text);
     // Uninstalls the gauges and completes or drops the recording; the exit code.
     int finish();
 
     FlyOptions options_;
     GdiTextRasterizer* texts_;
+    std::unique_ptr<FrameSource> source_;
     std::unique_ptr<FlyDisplay> display_;
     FlyWindow window_;
     Picture picture_;
     bool stop_ = false;
-
-    // The flight file, or an empty one under the live flight.
-    Flight flight_;
-    std::unique_ptr<FlightState> state_;
-    int row_ = 0;            // the row shown
-    double position_ = 0.0;  // in rows, moves by speed_ a tick while playing
-    int speed_index_ = 2;    // into kSpeeds
     bool paused_ = false;
-    int frames_run_ = 0;
-
-    // The live flight and what the keyboard holds.
-    std::unique_ptr<flight_model::LiveFlight> live_;
-    std::vector<uint32_t> live_tokens_;  // of flight_model::kRowVariables
-    bool held_left_ = false, held_right_ = false, held_up_ = false, held_down_ = false;
-    int speed_steps_ = 0;
-    std::string live_log_;   // the live flight as a flight file, for --record
     std::string click_log_;  // the clicks as render options
 
     // What is kept.
