@@ -89,7 +89,9 @@ int FlySession::run() {
         display_->uninstall();
         return error_exit(error);
     }
-    if (!options_.record.empty()) recorder_ = std::make_unique<Workers>(kRecordThreads);
+    if (!options_.record.empty())
+        recorder_ = std::make_unique<FramePool>(kRecordThreads, "a recorded frame of " + std::to_string(size.width) +
+                                                                    " x " + std::to_string(size.height) + " pixels");
     source_->start(*this);
 
     LARGE_INTEGER frequency, now;
@@ -128,17 +130,13 @@ void FlySession::show() {
     const std::vector<const Picture*> pictures = display_->recorded_pictures();
     for (size_t i = 0; i < folders.size(); ++i) {
         const std::string file = (fs::path(options_.record) / folders[i] / frame_name(frames_recorded_)).string();
-        recorder_->push([this, file, picture = *pictures[i]] {
+        recorder_->push([this, file, picture = *pictures[i]](Picture*) {
             std::string why;
-            if (!batch_.add_png(file, picture, &why)) {
-                std::lock_guard<std::mutex> lock(record_mutex_);
-                if (record_error_.empty()) record_error_ = why;
-            }
+            if (!batch_.add_png(file, picture, &why)) recorder_->fail(why);
         });
     }
     ++frames_recorded_;
-    std::lock_guard<std::mutex> lock(record_mutex_);
-    if (!record_error_.empty()) stop_ = true;
+    if (recorder_->failed()) stop_ = true;
 }
 
 void FlySession::on_key(unsigned key, bool down, bool repeat) {
@@ -222,7 +220,7 @@ int FlySession::finish() {
         return code;
     }
     std::string error;
-    if (!record_error_.empty()) return error_exit(record_error_);
+    if (recorder_ && recorder_->failed()) return error_exit(recorder_->failure());
     if (!options_.record.empty()) {
         for (const FlyText& log : display_->event_logs())
             if (!batch_.add_text((fs::path(options_.record) / log.file).string(), log.text, &error))

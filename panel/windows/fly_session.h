@@ -10,13 +10,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "panel/options/command_options.h"
 #include "panel/drawing/output_files.h"
-#include "panel/drawing/workers.h"
+#include "panel/drawing/frame_pool.h"
 #include "panel/windows/fly_display.h"
 #include "panel/windows/fly_source.h"
 #include "panel/windows/fly_window.h"
@@ -69,9 +68,7 @@ private:
     // What is kept.
     OutputFolders folders_;  // declared before the batch: released after it
     OutputBatch batch_;
-    std::unique_ptr<Workers> recorder_;  // writes the recorded frames
-    std::mutex record_mutex_;
-    std::string record_error_;  // a recorder thread's first failure
+    std::unique_ptr<FramePool> recorder_;  // writes the recorded frames
     int frames_recorded_ = 0;
     std::string start_dir_;
     std::string note_;

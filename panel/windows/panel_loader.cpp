@@ -155,26 +155,22 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
 }
 
 void LoadedPanel::run_frame(int frame, FlightState* flight, PanelSnapshots* out) {
-    out->assign(windows.size(), {});
-    for (size_t w = 0; w < windows.size(); ++w) {
-        (*out)[w].resize(windows[w].gauges.size());
-        for (size_t g = 0; g < windows[w].gauges.size(); ++g)
-            windows[w].gauges[g].host->run_frame(frame, flight, &(*out)[w][g]);
-    }
+    gauges.run_frame(frame, flight, out);
 }
 
 Picture LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots) const {
     const LoadedWindow& lw = windows[w];
     Picture picture = lw.background.width > 0 ? lw.background : Picture(lw.layout.width, lw.layout.height);
-    if (lw.background.width == 0 && scene && !snapshots[w].empty()) {
+    if (lw.background.width == 0 && scene && !lw.gauges.empty()) {
         // The outside view, drawn for the window's design size.
         Picture view(std::max(1, static_cast<int>(lw.design_width)), std::max(1, static_cast<int>(lw.design_height)));
-        draw_outside_view(snapshots[w][0].pitch, snapshots[w][0].bank, &view);
+        const FrameSnapshot& first = snapshots[lw.gauges[0].in_set];
+        draw_outside_view(first.pitch, first.bank, &view);
         picture = resample(view, lw.layout.width, lw.layout.height);
     }
-    for (size_t g = 0; g < lw.gauges.size() && g < snapshots[w].size(); ++g) {
-        const GaugePlace& r = lw.gauges[g].rect;
-        draw_gauge(lw.gauges[g].host->plan(), snapshots[w][g], GaugeRectangle{r.x, r.y, r.width, r.height}, &picture);
+    for (const LoadedGauge& g : lw.gauges) {
+        const GaugePlace& r = g.rect;
+        draw_gauge(g.host->plan(), snapshots[g.in_set], GaugeRectangle{r.x, r.y, r.width, r.height}, &picture);
     }
     return picture;
 }

@@ -49,8 +49,9 @@ struct PanelClick {
     const MouseArea* area = nullptr;
 };
 
-// One frame's snapshots, per window and gauge.
-using PanelSnapshots = std::vector<std::vector<FrameSnapshot>>;
+// One frame's snapshots, one per gauge in the order of LoadedPanel::gauges
+// (LoadedGauge::in_set).
+using PanelSnapshots = std::vector<FrameSnapshot>;
 
 class LoadedPanel {
 public:

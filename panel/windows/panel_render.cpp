@@ -4,19 +4,16 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panel/drawing/output_files.h"
-#include "panel/drawing/progress.h"
-#include "panel/drawing/workers.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/panel_loader.h"
+#include "panel/windows/render_frames.h"
 #include "panel/windows/watchdog.h"
 
 namespace {
@@ -37,7 +34,6 @@ int run(const RenderPanelArgs& a) {
     std::string error;
     FrameRun run(a.flight, a.fps, a.frames, a.clicks);
     if (!run.check(&error)) return error_exit(error);
-    const int digits = run.digits();
 
     start_watchdog(a.timeout);
     GdiTextRasterizer texts;
@@ -58,37 +54,20 @@ int run(const RenderPanelArgs& a) {
     }
 
     OutputBatch batch;
-    std::mutex failure_mutex;
+    RenderTarget target;
+    target.gauges = &panel.gauges;
+    for (size_t w = 0; w < panel.windows.size(); ++w)
+        target.pictures.push_back(RenderPicture{LoadedPanel::folder_name(*panel.windows[w].config),
+                                                [&panel, w](const std::vector<FrameSnapshot>& s, Picture* picture) {
+                                                    *picture = panel.draw(w, s);
+                                                }});
+    // --click goes to the first window chosen.
+    target.click = [&](const Click& c, std::string* what) { return panel.click(0, c.x, c.y, c.right, what); };
+    target.drawing = "the windows of " + panel.config.path;
+    int written = 0, last_written = -1;
     std::string write_failure;
-    Progress progress("rendering", run.to_write() * static_cast<int>(panel.windows.size()));
-    int written = 0;
-    {
-        Workers workers(a.threads > 0 ? a.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-        for (int frame; run.next(&frame, &error);) {
-            // --click goes to the first window chosen.
-            run.click_before(frame, [&](const Click& c, std::string* what) { return panel.click(0, c.x, c.y, c.right, what); });
-            auto snapshots = std::make_shared<PanelSnapshots>();
-            panel.run_frame(frame, &run.state(), snapshots.get());
-            if (!run.written(frame)) continue;
-            ++written;
-            for (size_t w = 0; w < panel.windows.size(); ++w) {
-                const std::string file =
-                    (out_dir / LoadedPanel::folder_name(*panel.windows[w].config) / frame_name(frame, digits)).string();
-                workers.push([&, w, file, snapshots] {
-                    std::string why;
-                    if (!batch.add_png(file, panel.draw(w, *snapshots), &why)) {
-                        std::lock_guard<std::mutex> lock(failure_mutex);
-                        if (write_failure.empty()) write_failure = why;
-                    }
-                    progress.step();
-                });
-            }
-            std::lock_guard<std::mutex> lock(failure_mutex);
-            if (!write_failure.empty()) break;
-        }
-        workers.finish();
-    }
-    progress.done();
+    render_frames(run, target, RenderWriting{a.out, nullptr, &batch, a.threads}, &written, &last_written, &error,
+                  &write_failure);
     panel.gauges.uninstall();
     if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) return error_exit(write_failure);

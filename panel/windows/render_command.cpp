@@ -6,22 +6,21 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panel/drawing/file_io.h"
 #include "panel/flights/flight.h"
 #include "panel/drawing/output_files.h"
 #include "panel/drawing/progress.h"
-#include "panel/drawing/render_queue.h"
+#include "panel/drawing/compositor.h"
 #include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"
 #include "panel/windows/gauge_set.h"
+#include "panel/windows/render_frames.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/windows_gauge.h"
 #include "panel/windows/panel_loader.h"
@@ -52,6 +51,15 @@ const char kRenderAfter[] =
     "--fps instead). Under Wine, where a Windows program cannot pipe into a Linux\n"
     "one, use\n"
     "  wine panel.exe render ... --video - | ffmpeg -f rawvideo ... out.mp4\n";
+
+// "2 events and 1 click": what events.log holds, its lines being the
+// events and the clicks.
+std::string log_contents(size_t events, size_t lines) {
+    const size_t clicks = lines - events;
+    std::string text = std::to_string(events) + (events == 1 ? " event" : " events");
+    if (clicks > 0) text += " and " + std::to_string(clicks) + (clicks == 1 ? " click" : " clicks");
+    return text;
+}
 
 struct RenderArgs : OptionValues {
     std::string module;
@@ -92,67 +100,29 @@ int run_render(const RenderArgs& a) {
         std::fprintf(stderr, "panel: raw video on standard output; read it with: ffmpeg %s %s OUT.mp4\n",
                      ffmpeg_input_options(format).c_str(), ffmpeg_output_options(format).c_str());
     } else if (video_to_file && !video.start_ffmpeg(ffmpeg, a.video, format, &error)) {
-        host.uninstall();
+        gauges.uninstall();
         return error_exit(error);
     }
 
     if (!run.open(&error)) {
-        host.uninstall();
+        gauges.uninstall();
         return error_exit(error);
     }
     OutputBatch batch;
-    std::mutex failure_mutex;
-    std::string write_failure;
-    const std::filesystem::path out_dir = file_path(a.out);
     const int digits = run.digits();
-    Progress progress("rendering", run.to_write());
     int written = 0, last_written = -1;
-    {
-        const int threads = a.threads > 0 ? a.threads
-                                          : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                                       RenderQueue::kMaxThreads);
-        MemoryUse frame_memory("drawing " + std::to_string(threads) + " frames of " + std::to_string(host.plan().width) +
-                               " x " + std::to_string(host.plan().height) + " pixels at once");
-        RenderQueue queue(host.plan(), RenderOptions{a.scene}, threads,
-                          [&](const FrameSnapshot& s, const Picture& picture) {
-                              std::string why, video_why;
-                              const bool png_ok =
-                                  a.out.empty() ||
-                                  batch.add_png(utf8_name(out_dir / frame_name(s.frame, digits)), picture, &why);
-                              // Always handed over: the video counts off every frame in order.
-                              const bool video_ok =
-                                  !video.active() || video.write((s.frame - a.frames.first) / a.frames.every, picture, &video_why);
-                              if (!png_ok || !video_ok) {
-                                  std::lock_guard<std::mutex> lock(failure_mutex);
-                                  if (write_failure.empty()) write_failure = png_ok ? video_why : why;
-                              }
-                              progress.step();
-                          });
-        for (int frame; run.next(&frame, &error);) {
-            run.click_before(frame, [&](const Click& c, std::string* what) { return host.click(c.x, c.y, c.right, what); });
-            FrameSnapshot snapshot;
-            host.run_frame(frame, &run.state(), &snapshot);
-            if (run.written(frame)) {
-                queue.push(std::move(snapshot));
-                ++written;
-                last_written = frame;
-            }
-            {
-                std::lock_guard<std::mutex> lock(failure_mutex);
-                if (!write_failure.empty()) break;
-            }
-            const std::string drawing_failure = queue.failure();
-            if (!drawing_failure.empty()) {
-                std::lock_guard<std::mutex> lock(failure_mutex);
-                if (write_failure.empty()) write_failure = drawing_failure;
-                break;
-            }
-        }
-        queue.finish();
-        if (write_failure.empty()) write_failure = queue.failure();
-    }
-    progress.done();
-    host.uninstall();
+    std::string write_failure;
+    RenderTarget target;
+    target.gauges = &gauges;
+    target.pictures.push_back(RenderPicture{"", [&](const std::vector<FrameSnapshot>& s, Picture* picture) {
+                                                render_frame(host.plan(), s[0], RenderOptions{a.scene}, picture);
+                                            }});
+    target.click = [&](const Click& c, std::string* what) { return gauges.click(0, c.x, c.y, c.right, what); };
+    target.drawing = "a frame of " + std::to_string(host.plan().width) + " x " + std::to_string(host.plan().height) +
+                     " pixels";
+    render_frames(run, target, RenderWriting{a.out, &video, &batch, a.threads}, &written, &last_written, &error,
+                  &write_failure);
+    gauges.uninstall();
     if (!error.empty()) return error_exit(error);
     if (!write_failure.empty()) {
         // A stopped ffmpeg says more (its exit code) than the pipe that broke.
@@ -163,7 +133,8 @@ int run_render(const RenderArgs& a) {
 
     std::string log;
     for (const std::string& e : host.log()) log += e + "\n";
-    if (!a.out.empty() && !batch.add_text(utf8_name(out_dir / "events.log"), log, &error)) return error_exit(error);
+    if (!a.out.empty() && !batch.add_text(utf8_name(file_path(a.out) / "events.log"), log, &error))
+        return error_exit(error);
     if (const int code = report_module_faults(host)) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
         return code;
@@ -177,11 +148,13 @@ int run_render(const RenderArgs& a) {
 
     // With the video on standard output, nothing else may go there.
     FILE* report = a.video == "-" ? stderr : stdout;
-    if (!a.out.empty())
-        std::fprintf(report, "wrote %d frame%s to %s (%s to %s), %zu event%s in events.log\n", written,
-                     written == 1 ? "" : "s", a.out.c_str(), frame_name(a.frames.first, digits).c_str(),
-                     frame_name(last_written, digits).c_str(), host.events().size(),
-                     host.events().size() == 1 ? "" : "s");
+    if (!a.out.empty()) {
+        const std::string range = written == 1 ? frame_name(last_written, digits)
+                                               : frame_name(a.frames.first, digits) + " to " +
+                                                     frame_name(last_written, digits);
+        std::fprintf(report, "wrote %d frame%s to %s (%s), %s in events.log\n", written, written == 1 ? "" : "s",
+                     a.out.c_str(), range.c_str(), log_contents(host.events().size(), host.log().size()).c_str());
+    }
     if (!a.video.empty())
         std::fprintf(report, "wrote %d frame%s at %d fps to %s\n", written, written == 1 ? "" : "s", a.fps,
                      video_to_file ? a.video.c_str() : "standard output");

@@ -134,21 +134,42 @@ bool VideoPipe::write_bytes(const void* data, size_t size) {
 
 bool VideoPipe::write(int index, const Picture& picture, std::string* error) {
     std::unique_lock<std::mutex> lock(mutex_);
-    turn_.wait(lock, [&] { return next_index_ == index; });
+    if (next_index_ != index && !stopped_) {
+        std::condition_variable turn;
+        waiting_[index] = &turn;
+        turn.wait(lock, [&] { return next_index_ == index || stopped_; });
+        waiting_.erase(index);
+    }
+    if (next_index_ != index) {
+        *error = write_failure_.empty() ? "the video stopped before its frame " + std::to_string(index) : write_failure_;
+        return false;
+    }
+    std::string failure;
     if (write_failure_.empty()) {
+        // Only the holder of the next index writes: the bytes go out unlocked.
+        lock.unlock();
         const size_t bytes = picture.pixels.size() * kBytesPerVideoPixel;
         static_assert(sizeof picture.pixels[0] == kBytesPerVideoPixel, "a raw pixel is one 32-bit word");
         if (picture.width != format_.width || picture.height != format_.height)
-            write_failure_ = "frame " + std::to_string(index) + " of the video has another size";
+            failure = "frame " + std::to_string(index) + " of the video has another size";
         else if (!write_bytes(picture.pixels.data(), bytes))
-            write_failure_ = to_stdout_ ? "cannot write the video to standard output (the reading program stopped?)"
-                                        : "ffmpeg stopped reading the video at its frame " + std::to_string(index);
+            failure = to_stdout_ ? "cannot write the video to standard output (the reading program stopped?)"
+                                 : "ffmpeg stopped reading the video at its frame " + std::to_string(index);
+        lock.lock();
+        if (write_failure_.empty()) write_failure_ = failure;
     }
     ++next_index_;
-    turn_.notify_all();
+    const auto next = waiting_.find(next_index_);
+    if (next != waiting_.end()) next->second->notify_one();
     if (write_failure_.empty()) return true;
     *error = write_failure_;
     return false;
+}
+
+void VideoPipe::stop_waiting() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    for (const auto& w : waiting_) w.second->notify_one();
 }
 
 void VideoPipe::close_pipe() {

@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -58,8 +59,13 @@ public:
 
     // Writes frame number `index` (0 for the first frame of the video) once
     // every frame before it is written; safe from several threads, each
-    // holding a different index. After a failure frames are only counted off.
+    // holding a different index. A thread that waits for its turn is woken
+    // only when it comes (or by stop_waiting), and the frame is written
+    // outside the lock. After a failure frames are only counted off.
     bool write(int index, const Picture& picture, std::string* error);
+    // Ends every wait for a turn, and the waits to come, with a failure:
+    // the frames before them will not come (the run stops).
+    void stop_waiting();
 
     // Ends the stream: closes the pipe and waits for ffmpeg. False with
     // *error if a frame could not be written or ffmpeg did not exit with 0.
@@ -85,7 +91,8 @@ private:
     bool finished_ = false;
 
     std::mutex mutex_;
-    std::condition_variable turn_;
+    std::map<int, std::condition_variable*> waiting_;  // by the index each waits to write
     int next_index_ = 0;
+    bool stopped_ = false;
     std::string write_failure_;
 };

@@ -151,6 +151,24 @@ TEST_F(PanelCommand, AGoodRunWritesEveryFrameAndTheEventLog) {
     EXPECT_FALSE(fs::exists(dir_ / "sheet.png.part"));
 }
 
+// The closing line says what events.log holds, the clicks too, and names a single frame once.
+TEST_F(PanelCommand, TheReportCountsTheClicksAndNamesOneFrameOnce) {
+    const PanelRun r = run_panel(render(QELMORA_GAU, "--frames 2-2 --click 0:120,70"));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("wrote 1 frame to " + path("out") + " (frame-00002.png), 1 event and 1 click in events.log"),
+              std::string::npos)
+        << r.output;
+    std::ifstream log(dir_ / "out" / "events.log");
+    std::string line, clicks;
+    int lines = 0;
+    while (std::getline(log, line)) {
+        ++lines;
+        if (line.find(" click at ") != std::string::npos) clicks += line;
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_NE(clicks.find("frame 0: left click at (120, 70)"), std::string::npos) << clicks;
+}
+
 TEST_F(PanelCommand, InfoDescribesTheModule) {
     const PanelRun r = run_panel("info \"" + fixture("good") + "\"");
     EXPECT_EQ(r.code, 0) << r.output;

@@ -113,7 +113,7 @@ TEST_F(LoadedPanelTest, TheHudAtHalfSizeIsItsFullPictureBoxFilteredToHalf) {
     for (int y = 0; y < 384; ++y)
         for (int x = 0; x < 512; ++x) half.at(x, y) = window.at(x, y);
     Picture full;
-    render_frame(g.host->plan(), s[0][0], RenderOptions{}, &full);
+    render_frame(g.host->plan(), s[0], RenderOptions{}, &full);
     const Difference d = difference(half, resample(full, 512, 384));
     std::printf("HUD at half size against the full picture box-filtered: mean %.4f levels a channel, %.4f%% of pixels "
                 "off by more than 64, largest %d\n",
@@ -125,15 +125,15 @@ TEST_F(LoadedPanelTest, TheHudAtHalfSizeIsItsFullPictureBoxFilteredToHalf) {
 TEST_F(LoadedPanelTest, AClickAtTheScaledModeAreaChangesTheMode) {
     load("gauge00=qelmora!qelmor, 0, 0, 512\n");
     FlightState state(flight_);
-    const size_t off = visible(frame(0, &state)[0][0]);
+    const size_t off = visible(frame(0, &state)[0]);
     std::string what;
     // The mode area's unscaled place is no longer on it...
     EXPECT_FALSE(panel_.click(0, 120, 70, false, &what));
-    EXPECT_EQ(visible(frame(1, &state)[0][0]), off);
+    EXPECT_EQ(visible(frame(1, &state)[0]), off);
     // ... its scaled place (110..137, 51..99 halved) is.
     ASSERT_TRUE(panel_.click(0, 62, 37, false, &what)) << what;
     EXPECT_NE(what.find("at its point (125, 75)"), std::string::npos) << what;
-    EXPECT_GT(visible(frame(2, &state)[0][0]), off);
+    EXPECT_GT(visible(frame(2, &state)[0]), off);
 }
 
 TEST_F(LoadedPanelTest, TheGpsDialAtTwiceItsSizeKeepsItsNeedlePivotAtTheCentre) {
@@ -146,13 +146,13 @@ TEST_F(LoadedPanelTest, TheGpsDialAtTwiceItsSizeKeepsItsNeedlePivotAtTheCentre) 
         if (plan.elements[i].kind == Needle) needle = i;
     ASSERT_LT(needle, plan.elements.size());
     // The needle alone, turned four ways: its pixels centre on the pivot.
-    for (ElementFrame& e : s[0][0].elements) e.visible = false;
-    s[0][0].elements[needle].visible = true;
+    for (ElementFrame& e : s[0].elements) e.visible = false;
+    s[0].elements[needle].visible = true;
     double sx = 0, sy = 0, sw = 0;
     for (double angle : {0.0, 90.0, 180.0, 270.0}) {
-        s[0][0].elements[needle].value[0] = angle;
+        s[0].elements[needle].value[0] = angle;
         Picture p(250, 250);
-        draw_gauge(plan, s[0][0], GaugeRectangle{0, 0, 250, 250}, &p);
+        draw_gauge(plan, s[0], GaugeRectangle{0, 0, 250, 250}, &p);
         for (int y = 0; y < 250; ++y)
             for (int x = 0; x < 250; ++x) {
                 const double v = red_of(p.at(x, y)) + green_of(p.at(x, y)) + blue_of(p.at(x, y));
@@ -174,7 +174,7 @@ TEST_F(LoadedPanelTest, AGaugeAtItsOwnSizeDrawsExactlyAsAlone) {
     EXPECT_EQ(g.rect.width, 125);
     EXPECT_EQ(g.rect.scale_x, 1.0);
     Picture alone;
-    render_frame(g.host->plan(), s[0][0], RenderOptions{}, &alone);
+    render_frame(g.host->plan(), s[0], RenderOptions{}, &alone);
     const Picture window = panel_.draw(0, s);
     for (int y = 0; y < 125; ++y)
         for (int x = 0; x < 125; ++x) ASSERT_EQ(window.at(x + 30, y + 40), alone.at(x, y)) << x << "," << y;
@@ -208,7 +208,7 @@ TEST_F(LoadedPanelTest, TwoHudLinesOfOneModuleReachTheModeOnceAndShareIt) {
         PanelSnapshots s;
         panel.run_frame(2400, &state, &s);
         *modes = panel.gauges.modes_text();
-        for (const FrameSnapshot& g : s[0]) {
+        for (const FrameSnapshot& g : s) {
             out.emplace_back();
             for (const ElementFrame& e : g.elements) out.back().push_back(e.visible);
         }

@@ -1,0 +1,81 @@
+// render_frames.cpp - panel render's frame loop on the frame pool.
+#include "panel/windows/render_frames.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "panel/drawing/file_io.h"
+#include "panel/drawing/frame_pool.h"
+#include "panel/windows/command_line.h"
+
+namespace {
+
+// Frames handed to a worker at once: fewer hand-overs (each a lock and a
+// wake-up), still many batches in flight.
+constexpr int kFramesPerJob = 4;
+
+struct WrittenFrame {
+    int frame;
+    int video_index;
+    std::vector<FrameSnapshot> snapshots;
+};
+
+}  // namespace
+
+int default_render_threads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, FramePool::kMaxThreads);
+}
+
+bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWriting& writing, int* written,
+                   int* last_written, std::string* error, std::string* write_failure) {
+    const int threads = writing.threads > 0 ? writing.threads : default_render_threads();
+    const bool video = writing.video && writing.video->active();
+    const int digits = run.digits();
+    std::vector<std::string> folders;
+    for (const RenderPicture& p : target.pictures) folders.push_back(utf8_name(file_path(writing.out) / file_path(p.folder)));
+    Progress progress("rendering", run.to_write() * static_cast<int>(target.pictures.size()));
+    MemoryUse memory("drawing " + std::to_string(threads) + " frames of " + target.drawing + " at once");
+    FramePool pool(threads, target.drawing);
+    if (video) pool.on_failure([&] { writing.video->stop_waiting(); });
+
+    auto write_batch = [&](std::shared_ptr<std::vector<WrittenFrame>> frames) {
+        pool.push([&, frames](Picture* picture) {
+            for (const WrittenFrame& f : *frames) {
+                for (size_t p = 0; p < target.pictures.size(); ++p) {
+                    target.pictures[p].draw(f.snapshots, picture);
+                    std::string why;
+                    if (!writing.out.empty() &&
+                        !writing.batch->add_png(utf8_name(file_path(folders[p]) / frame_name(f.frame, digits)), *picture,
+                                                &why))
+                        return pool.fail(why);
+                    // Every frame is handed over: the video counts them off in order.
+                    if (video && !writing.video->write(f.video_index, *picture, &why)) return pool.fail(why);
+                    progress.step();
+                }
+            }
+        });
+    };
+
+    auto batch = std::make_shared<std::vector<WrittenFrame>>();
+    int index = 0;
+    for (int frame; run.next(&frame, error);) {
+        run.click_before(frame, target.click);
+        std::vector<FrameSnapshot> snapshots;
+        target.gauges->run_frame(frame, &run.state(), &snapshots);
+        if (!run.written(frame)) continue;
+        batch->push_back(WrittenFrame{frame, index++, std::move(snapshots)});
+        ++*written;
+        *last_written = frame;
+        if (batch->size() == kFramesPerJob) {
+            write_batch(std::move(batch));
+            batch = std::make_shared<std::vector<WrittenFrame>>();
+            if (pool.failed()) break;
+        }
+    }
+    if (!batch->empty()) write_batch(std::move(batch));
+    pool.finish();
+    progress.done();
+    *write_failure = pool.failure();
+    return error->empty() && write_failure->empty();
+}
