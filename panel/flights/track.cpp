@@ -171,11 +171,12 @@ bool solve(int k, double m[3][3], double b[3], double x[3]) {
 
 // The fit about time t over the points [begin, end) (at least one) with
 // weights of width sigma: a quadratic where three points carry weight and
-// reach a sigma before and after t, a straight line where two do or where
-// the points reach out on one side only (at the track's ends, where a
-// quadratic would swing out), else the nearest point's value. Times are scaled by sigma and the
-// weights by the nearest point's, so that the system stays well
-// conditioned however far the points lie.
+// reach a sigma before and after t, a straight line where two do, else the
+// nearest point's value. Towards a side with less than a sigma of points
+// (the track's ends, where a quadratic would swing out) the quadratic
+// gives way to the straight line, gradually, so that nothing jumps. Times
+// are scaled by sigma and the weights by the nearest point's, so that the
+// system stays well conditioned however far the points lie.
 void fit_at(const std::vector<double>& times, const std::vector<const std::vector<double>*>& series, size_t begin,
             size_t end, double t, double sigma, std::vector<Fit>* out) {
     double nearest_u2 = INFINITY;
@@ -195,19 +196,36 @@ void fit_at(const std::vector<double>& times, const std::vector<const std::vecto
         for (size_t s = 0; s < series.size(); ++s)
             for (int r = 0; r < 3; ++r) b[s * 3 + r] += w * p[r] * (*series[s])[i];
     }
-    out->resize(series.size());
-    const bool two_sided = times[begin] <= t - sigma && times[end - 1] >= t + sigma;
-    for (int degree = end - begin >= 3 && two_sided ? 2 : 1; degree >= 1; --degree) {
-        bool solved = true;
-        for (size_t s = 0; s < series.size() && solved; ++s) {
+    auto fit_degree = [&](int degree, std::vector<Fit>* fits) {
+        fits->resize(series.size());
+        for (size_t s = 0; s < series.size(); ++s) {
             double mm[3][3], bb[3], x[3] = {0, 0, 0};
             std::memcpy(mm, m, sizeof mm);
             std::memcpy(bb, &b[s * 3], sizeof bb);
-            solved = solve(degree + 1, mm, bb, x);
-            (*out)[s] = Fit{x[0], x[1] / sigma, 2.0 * x[2] / (sigma * sigma)};
+            if (!solve(degree + 1, mm, bb, x)) return false;
+            (*fits)[s] = Fit{x[0], x[1] / sigma, 2.0 * x[2] / (sigma * sigma)};
         }
-        if (solved) return;
+        return true;
+    };
+    const double reach = std::min(t - times[begin], times[end - 1] - t) / sigma;
+    const double quadratic = end - begin >= 3 ? std::clamp(reach, 0.0, 1.0) : 0.0;
+    std::vector<Fit> line;
+    const bool has_line = fit_degree(1, &line);
+    if (quadratic > 0 && fit_degree(2, out)) {
+        if (quadratic < 1 && has_line)
+            for (size_t s = 0; s < series.size(); ++s) {
+                Fit& q = (*out)[s];
+                const Fit& l = line[s];
+                q = Fit{l.value + quadratic * (q.value - l.value), l.rate + quadratic * (q.rate - l.rate),
+                        quadratic * q.acceleration};
+            }
+        return;
     }
+    if (has_line) {
+        *out = line;
+        return;
+    }
+    out->resize(series.size());
     for (size_t s = 0; s < series.size(); ++s) (*out)[s] = Fit{(*series[s])[nearest], 0, 0};
 }
 
@@ -700,7 +718,7 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
     // What a standstill holds: the heading and track of the ten seconds
     // before it (after it, where the track starts standing still).
     struct Hold {
-        long long to;
+        long long from, to;
         double heading, track;
     };
     std::vector<Hold> holds;
@@ -710,7 +728,7 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
         while (g < frames && standing[g] == standing[f]) ++g;
         if (standing[f]) {
             standstills.push_back({start_s + double(f) / o.fps, start_s + double(g - 1) / o.fps});
-            Hold hold{g - 1, 0, 0};
+            Hold hold{f, g - 1, 0, 0};
             const long long moving = f > 0 ? f - 1 : g < frames ? g : -1;
             if (moving >= 0) {
                 long long a, b;
@@ -726,14 +744,27 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
     }
     frame_north = std::vector<double>();
     frame_east = std::vector<double>();
-    size_t hold = 0;
+    // Moving off or coming to a stop, heading and track turn between the
+    // held values and the moving ones over three seconds rather than jump.
+    const long long turn_frames = 3LL * o.fps;
+    size_t hold = 0;  // the first standstill not over before the frame
     auto frame_at = [&](long long f) {
         FrameMotion m = motion_at(f);
+        while (hold < holds.size() && holds[hold].to < f) ++hold;
         if (standing[f]) {
-            while (holds[hold].to < f) ++hold;
             m.heading = holds[hold].heading;
             m.track_deg = holds[hold].track;
             m.bank_right = m.path_deg = m.vertical_speed = 0;
+            return m;
+        }
+        const Hold* near = nullptr;
+        long long apart = turn_frames;
+        if (hold > 0 && f - holds[hold - 1].to < apart) near = &holds[hold - 1], apart = f - near->to;
+        if (hold < holds.size() && holds[hold].from - f < apart) near = &holds[hold], apart = near->from - f;
+        if (near) {
+            const double w = static_cast<double>(apart) / turn_frames;
+            m.heading = wrap360(near->heading + w * std::remainder(m.heading - near->heading, 360.0));
+            m.track_deg = wrap360(near->track + w * std::remainder(m.track_deg - near->track, 360.0));
         }
         return m;
     };

@@ -264,7 +264,8 @@ std::string walk_gpx() {
 
 // The walk imported: the glitch gone, the gap bridged, standing still said;
 // no frame faster than the walk's plausible speed, no pitch or bank beyond
-// a walk's; DME and the selected values read as nothing.
+// a walk's, no jump of the heading; DME and the selected values read as
+// nothing.
 TEST_F(Import, AWalkWithAGlitchAGapAndAStandstill) {
     const std::string track = write("walk.gpx", walk_gpx());
     const PanelRun r = run_panel("import \"" + track + "\" --out \"" + path("walk.csv") + "\"");
@@ -282,7 +283,7 @@ TEST_F(Import, AWalkWithAGlitchAGapAndAStandstill) {
     const double plausible_kt = std::stod(csv.substr(plausible_at + 19));
     const std::vector<double> speed = column(csv, "ground_speed"), pitch = column(csv, "pitch"),
                               bank = column(csv, "bank"), dme = column(csv, "dme_distance"),
-                              ap_airspeed = column(csv, "ap_airspeed");
+                              ap_airspeed = column(csv, "ap_airspeed"), heading = column(csv, "heading");
     ASSERT_EQ(speed.size(), 1800u * 18 + 1);
     for (size_t f = 0; f < speed.size(); ++f) {
         EXPECT_LT(speed[f] / 1.6878, plausible_kt) << f;
@@ -291,6 +292,9 @@ TEST_F(Import, AWalkWithAGlitchAGapAndAStandstill) {
         EXPECT_LT(std::fabs(bank[f]), 6) << f;
         EXPECT_EQ(dme[f], -1) << f;
         EXPECT_EQ(ap_airspeed[f], 110) << f;
+        // The compass turns, never jumps: not when the walker moves off or
+        // stops, not at the track's ends.
+        if (f > 0) EXPECT_LT(std::fabs(std::remainder(heading[f] - heading[f - 1], 360.0)), 5) << f;
     }
 
     // Split at the gap instead: two flights, numbered.
