@@ -838,7 +838,7 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
         geodesic(m.latitude, wrap180(m.longitude), way_lat, way_lon, &distance, &bearing);
         const double radio = std::max(0.0, (m.altitude - elevation_ft) / kFeetPerMetre);
         out += format("%.3f,%.3f,%.3f,%.3f,%.2f,%.2f,%.2f,%.1f,%.1f,%.6f,%.1f,%.1f,%.6f,%.3f,0,0,%.2f,%.1f,",
-                      -(m.path_deg + o.angle_of_attack_deg), -m.bank_right, m.heading, m.heading, ias_kt,
+                      -(m.path_deg + o.angle_of_attack_deg), 0.0 - m.bank_right, m.heading, m.heading, ias_kt,
                       m.ground_speed, m.vertical_speed, m.altitude, radio, radians(m.track_deg), mach * kMachUnit,
                       distance, radians(bearing), bearing, o.has_wind ? o.wind_speed_kt : 0.0, shown_wind_from);
         out += selected;
