@@ -9,6 +9,8 @@
 #include <map>
 #include <system_error>
 
+#include "panel/drawing/file_io.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -312,13 +314,14 @@ const PanelWindow* find_window(const PanelConfig& config, const std::string& sel
 
 std::vector<std::string> gauge_folders(const std::string& panel_path, const std::vector<std::string>& given) {
     if (!given.empty()) return given;
-    // PANEL is SIM/Aircraft/NAME/panel: the simulator's Gauges folder lies three levels up.
-    const fs::path panel_folder = fs::path(panel_path).parent_path();
-    // In full, so that a message naming them says where they are.
-    std::error_code ec;
-    const fs::path here = fs::current_path(ec);
-    const fs::path installed = fs::absolute(panel_folder.empty() ? here : panel_folder, ec) / ".." / ".." / ".." / "Gauges";
-    return {installed.lexically_normal().string(), ec ? std::string(".") : here.string()};
+    // PANEL is SIM/Aircraft/NAME/panel: the simulator's Gauges folder lies
+    // three levels up, named as the panel is named (a relative name stays
+    // relative, '/' stays '/'), so that a message says it as the user would.
+    const fs::path folder = file_path(panel_path).parent_path();
+    std::string installed = utf8_name((folder / ".." / ".." / ".." / "Gauges").lexically_normal());
+    if (panel_path.find('\\') == std::string::npos && panel_path.find('/') != std::string::npos)
+        std::replace(installed.begin(), installed.end(), '\\', '/');
+    return {installed, "."};
 }
 
 bool find_module_file(const std::string& module, const std::vector<std::string>& folders, const std::string& where,
@@ -330,11 +333,14 @@ bool find_module_file(const std::string& module, const std::vector<std::string>&
     std::string searched;
     for (const std::string& folder : folders) {
         std::error_code ec;
-        searched += (searched.empty() ? "" : ", ") + folder;
-        for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (lower(it->path().filename().string()) != wanted) continue;
+        searched += (searched.empty() ? "" : ", ") + (folder.empty() || folder == "." ? "the current folder" : folder);
+        for (fs::directory_iterator it(file_path(folder.empty() ? "." : folder), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = utf8_name(it->path().filename());
+            if (lower(name) != wanted) continue;
             if (!it->is_regular_file(ec)) continue;
-            *path = it->path().string();
+            // Never a bare name, which LoadLibrary would look for on its search path.
+            *path = path_below(folder.empty() ? "." : folder, name);
             return true;
         }
     }

@@ -16,7 +16,7 @@ bool fail(std::string* why, const std::string& text) {
 
 }  // namespace
 
-bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why) {
+bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why, size_t rows_at) {
     if (size < 40) return fail(why, "bitmap data too short for a bitmap header (" + std::to_string(size) + " bytes)");
     const uint32_t header_size = u32_at(data);
     if (header_size != 40 && header_size != 108 && header_size != 124)
@@ -55,6 +55,13 @@ bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why
         offset += palette_count * 4;
     }
 
+    if (rows_at != 0) {
+        if (rows_at < offset)
+            return fail(why, "the rows are said to start at byte " + std::to_string(rows_at) +
+                                 " of the bitmap, inside its header and palette (" + std::to_string(offset) + " bytes)");
+        if (rows_at > size) return fail(why, "the rows are said to start past the end of the data");
+        offset = rows_at;
+    }
     const int64_t stride = (static_cast<int64_t>(width) * bits + 31) / 32 * 4;
     const int64_t body = stride * height;
     if (image_size != 0 && image_size != body)
@@ -86,4 +93,15 @@ bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why
     }
     *out = std::move(p);
     return true;
+}
+
+bool decode_bmp_file(const uint8_t* data, size_t size, Picture* out, std::string* why) {
+    constexpr size_t kFileHeader = 14;
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return fail(why, "not a BMP file (it does not start with 'BM')");
+    if (size < kFileHeader + 40)
+        return fail(why, "a BMP file of " + std::to_string(size) + " bytes, too short for its headers (54 bytes)");
+    const uint32_t rows_at = u32_at(data + 10);
+    if (rows_at < kFileHeader + 40)
+        return fail(why, "the file header puts the rows at byte " + std::to_string(rows_at) + ", inside the headers");
+    return decode_dib(data + kFileHeader, size - kFileHeader, out, why, rows_at - kFileHeader);
 }

@@ -18,4 +18,10 @@
 
 #include "panel/drawing/picture.h"
 
-bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why);
+// `rows_at`, when not 0, is where the rows start from `data` (a BMP file
+// header's offset may leave a gap after the palette); it must lie past the
+// header and palette.
+bool decode_dib(const uint8_t* data, size_t size, Picture* out, std::string* why, size_t rows_at = 0);
+// A .bmp file: the 14-byte file header ("BM", the file size, the offset of
+// the rows), then the bitmap as above, its rows where the offset says.
+bool decode_bmp_file(const uint8_t* data, size_t size, Picture* out, std::string* why);

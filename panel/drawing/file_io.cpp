@@ -21,14 +21,29 @@
 namespace fs = std::filesystem;
 
 #if defined(_WIN32)
-namespace {
-std::wstring wide(const std::string& utf8) {
+std::wstring wide_text(const std::string& utf8) {
     if (utf8.empty()) return std::wstring();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int size = static_cast<int>(utf8.size());
+    // Bytes that are not UTF-8 are read in the ANSI code page, as older files write names.
+    UINT code_page = CP_UTF8;
+    int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n == 0) n = MultiByteToWideChar(code_page = CP_ACP, 0, utf8.data(), size, nullptr, 0);
     std::wstring w(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    MultiByteToWideChar(code_page, 0, utf8.data(), size, w.data(), n);
     return w;
 }
+
+std::string utf8_text(const std::wstring& wide) {
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+namespace {
+std::wstring wide(const std::string& utf8) { return wide_text(utf8); }
 
 // Wine looks a name that does not exist yet up letter case aside, reading
 // its whole folder: creating or renaming to each new frame file costs a
@@ -116,11 +131,37 @@ bool check_not_device(const std::string& path, std::string* error) {
     return true;
 }
 
-fs::path file_path(const std::string& utf8) { return fs::u8path(utf8); }
+#if defined(_WIN32)
+fs::path file_path(const std::string& utf8) { return fs::path(wide_text(utf8)); }
 
-std::string utf8_name(const fs::path& path) { return path.u8string(); }
+std::string utf8_name(const fs::path& path) { return utf8_text(path.native()); }
+#else
+fs::path file_path(const std::string& utf8) { return fs::path(utf8); }
 
-bool read_file(const std::string& path, std::string* bytes, std::string* error) {
+std::string utf8_name(const fs::path& path) { return path.native(); }
+#endif
+
+std::string path_below(const std::string& dir, const std::string& name) {
+    if (name.empty()) return dir;
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
+#if defined(_WIN32)
+    const bool slashes = dir.find('\\') == std::string::npos && dir.find('/') != std::string::npos;
+    return dir + (slashes ? '/' : '\\') + name;
+#else
+    return dir + '/' + name;
+#endif
+}
+
+namespace {
+bool too_large(const std::string& path, const FileKind& kind, uint64_t size, std::string* error) {
+    if (size <= kind.limit) return false;
+    *error = path + ": " + std::to_string((size + (1u << 20) - 1) >> 20) + " MiB, more than " + kind.name +
+             " may have (" + std::to_string(kind.limit >> 20) + " MiB)";
+    return true;
+}
+}  // namespace
+
+bool read_file(const std::string& path, const FileKind& kind, std::string* bytes, std::string* error) {
     bytes->clear();
     if (!check_not_device(path, error)) return false;
 #if defined(_WIN32)
@@ -133,15 +174,19 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error) 
     }
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(h, &size) != 0;
-    if (ok && size.QuadPart > 0x7FFFFFFF) {
+    if (ok && too_large(path, kind, static_cast<uint64_t>(size.QuadPart), error)) {
         CloseHandle(h);
-        *error = path + ": cannot be read (larger than 2 GiB)";
         return false;
     }
+    if (ok) bytes->reserve(static_cast<size_t>(size.QuadPart));
+    // A file that grows while it is read stops at the limit too.
     char buffer[1 << 16];
     DWORD n = 0;
-    while (ok && (ok = ReadFile(h, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) bytes->append(buffer, n);
+    bool large = false;
+    while (ok && !large && (ok = ReadFile(h, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0)
+        if (!(large = too_large(path, kind, bytes->size() + n, error))) bytes->append(buffer, n);
     CloseHandle(h);
+    if (large) return false;
 #else
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
@@ -150,9 +195,12 @@ bool read_file(const std::string& path, std::string* bytes, std::string* error) 
     }
     char buffer[1 << 16];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    bool large = false;
+    while (!large && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        if (!(large = too_large(path, kind, bytes->size() + n, error))) bytes->append(buffer, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
+    if (large) return false;
 #endif
     if (!ok) {
         *error = path + ": cannot be read";
@@ -210,18 +258,68 @@ bool rename_file(const std::string& from, const std::string& to, bool replace) {
     return MoveFileExW(new_name(from).c_str(), new_name(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
-bool remove_file(const std::string& path) { return DeleteFileW(wide(path).c_str()) != 0; }
+// Wine removes what a Unix link points to, not the link: a link stays.
+bool remove_file(const std::string& path) { return !is_link(path) && DeleteFileW(wide(path).c_str()) != 0; }
 
-bool remove_empty_folder(const std::string& path) { return RemoveDirectoryW(wide(path).c_str()) != 0; }
+bool remove_empty_folder(const std::string& path) {
+    return !is_link(path) && RemoveDirectoryW(wide(path).c_str()) != 0;
+}
 
 // A holder opened it without sharing: the removal fails while it runs.
 bool remove_unheld_lock(const std::string& path) { return remove_file(path); }
 
 bool name_taken(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+// Where the name leads, every link followed ("\\?\C:\..."); empty if it
+// cannot be opened.
+std::wstring final_path(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::wstring();
+    std::wstring out(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    if (n >= out.size()) {
+        out.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(h);
+    out.resize(n < out.size() ? n : 0);
+    return out;
+}
+
+// The full name, long form, without a trailing separator.
+std::wstring full_name(const std::wstring& path) {
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    std::wstring long_form(GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
+    long_form.resize(GetLongPathNameW(full.c_str(), long_form.data(), static_cast<DWORD>(long_form.size())));
+    if (!long_form.empty()) full = long_form;
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return full;
+}
+
+bool same_name(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+}  // namespace
+
 bool is_link(const std::string& path) {
-    const DWORD a = GetFileAttributesW(wide(path).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const std::wstring name = wide(path);
+    const DWORD a = GetFileAttributesW(name.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+    // Wine shows a Unix link as what it points to, without the attribute:
+    // it is a link when it does not lead to its own name in its folder.
+    const std::wstring full = full_name(name);
+    const size_t cut = full.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut + 1 >= full.size()) return false;  // a drive's root
+    const std::wstring leads_to = final_path(full);
+    std::wstring folder = final_path(full.substr(0, cut + 1));
+    if (leads_to.empty() || folder.empty()) return false;
+    if (folder.back() != L'\\') folder += L'\\';
+    return !same_name(leads_to, folder + full.substr(cut + 1));
 }
 
 unsigned long process_number() { return GetCurrentProcessId(); }
@@ -268,9 +366,9 @@ bool rename_file(const std::string& from, const std::string& to, bool replace) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool remove_file(const std::string& path) { return !is_link(path) && ::unlink(path.c_str()) == 0; }
 
-bool remove_empty_folder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+bool remove_empty_folder(const std::string& path) { return !is_link(path) && ::rmdir(path.c_str()) == 0; }
 
 bool remove_unheld_lock(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -185,7 +185,7 @@ void OutputBatch::abort() {
 
 bool read_png_size(const std::string& path, PictureSize* size, std::string* error) {
     std::string bytes;
-    if (!read_file(path, &bytes, error)) {
+    if (!read_file(path, kPictureFile, &bytes, error)) {
         *error = "cannot read " + *error;
         return false;
     }
@@ -214,7 +214,7 @@ bool read_png(const std::string& path, Picture* picture, std::string* error) {
     PictureSize size;
     if (!read_png_size(path, &size, error)) return false;
     std::string bytes;
-    if (!read_file(path, &bytes, error)) {
+    if (!read_file(path, kPictureFile, &bytes, error)) {
         *error = "cannot read " + *error;
         return false;
     }
@@ -273,7 +273,7 @@ bool prepare_output_dir(const std::string& dir, std::string* error) {
     }
     forget_folders(made);
     // A probe of our own: a file of that name already there is someone else's and stays.
-    const std::string base = utf8_name(file_path(dir) / ".panel-probe-") + std::to_string(process_number());
+    const std::string base = path_below(dir, ".panel-probe-") + std::to_string(process_number());
     for (int n = 0; n < 100; ++n) {
         const std::string probe = base + (n ? "-" + std::to_string(n) : "");
         NewFile f;
@@ -305,9 +305,16 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
         *error = "cannot write to " + dir + ": not a folder that can be made";
         return false;
     }
-    lock_path_ = utf8_name(file_path(dir) / kLockName);
+    lock_path_ = path_below(dir, kLockName);
     bool exists = false;
     if (!lock_.create_lock(lock_path_, &exists)) {
+        // A name that exists but opens as nothing is a link to nothing (as Wine shows one).
+        if (exists && (is_link(lock_path_) || !name_taken(lock_path_))) {
+            *error = lock_path_ + " is a link, which the panel neither removes nor follows; remove it yourself";
+            lock_path_.clear();
+            release();
+            return false;
+        }
         // A lock no run holds open can be removed: the run that made it has ended.
         if (exists && remove_unheld_lock(lock_path_)) lock_.create_lock(lock_path_, &exists);
         if (!lock_.is_open()) {
@@ -361,7 +368,7 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
     }
     for (const auto* list : {&frames, &temps})
         for (const std::string& name : *list) {
-            const std::string path = utf8_name(file_path(dir) / file_path(name));
+            const std::string path = path_below(dir, name);
             if (is_link(path)) {
                 *error = path + " is a link, which --force does not follow; remove it yourself";
                 release();
@@ -370,8 +377,8 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
         }
     for (const auto* list : {&frames, &temps})
         for (const std::string& name : *list)
-            if (!remove_file(utf8_name(file_path(dir) / file_path(name)))) {
-                *error = "cannot remove " + utf8_name(file_path(dir) / file_path(name)) + " (--force)";
+            if (!remove_file(path_below(dir, name))) {
+                *error = "cannot remove " + path_below(dir, name) + " (--force)";
                 release();
                 return false;
             }
@@ -444,7 +451,14 @@ bool OutputFolders::claim(const std::string& dir, const std::vector<std::string>
     release();
     std::vector<std::string> folders{dir};
     for (const std::string& b : below)
-        if (!b.empty()) folders.push_back(utf8_name(file_path(dir) / file_path(b)));
+        if (!b.empty()) folders.push_back(path_below(dir, b));
+    // The folders the run names inside `dir` are its own: one that is a link
+    // would take its frames, and a --force's removals, elsewhere.
+    for (size_t i = 1; i < folders.size(); ++i)
+        if (is_link(folders[i])) {
+            *error = folders[i] + " is a link, which the panel does not write through; remove it or choose another folder";
+            return false;
+        }
     for (const std::string& f : folders) {
         folders_.push_back(std::make_unique<OutputFolder>());
         std::string note;

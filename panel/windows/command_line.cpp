@@ -59,7 +59,9 @@ int out_of_memory(const std::string& otherwise) {
     return kExitError;
 }
 
-bool read_text(const std::string& path, std::string* text, std::string* error) { return read_file(path, text, error); }
+bool read_text(const std::string& path, const FileKind& kind, std::string* text, std::string* error) {
+    return read_file(path, kind, text, error);
+}
 
 // Exceptions the module raises end the run with a fault report.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
@@ -101,13 +103,6 @@ void note_unknown_variables(const std::string& who, const WindowsGauge& host) {
                  who.c_str(), missing.size(), missing.size() == 1 ? "" : "s", (list + line).c_str());
 }
 
-std::string path_below(const std::string& dir, const std::string& name) {
-    if (name.empty()) return dir;
-    const char separator = dir.find('\\') == std::string::npos && dir.find('/') != std::string::npos ? '/' : '\\';
-    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
-    return dir + separator + name;
-}
-
 std::string frame_name(int frame, int digits) {
     char b[32];
     std::snprintf(b, sizeof b, "frame-%0*d.png", digits, frame);
@@ -124,12 +119,7 @@ std::vector<std::string> utf8_arguments() {
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
-    for (int i = 0; wide && i < count; ++i) {
-        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string a(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
-        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
-        args.push_back(a);
-    }
+    for (int i = 0; wide && i < count; ++i) args.push_back(utf8_text(wide[i]));
     LocalFree(wide);
     return args;
 }

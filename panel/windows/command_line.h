@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "panel/drawing/file_io.h"
 #include "panel/flights/text_format.h"
 #include "panel/options/command_options.h"
 
@@ -52,7 +53,7 @@ private:
 };
 // The whole file; false with "PATH: no such file", "cannot be read" or a
 // device name (file_io.h).
-bool read_text(const std::string& path, std::string* text, std::string* error);
+bool read_text(const std::string& path, const FileKind& kind, std::string* text, std::string* error);
 // Installed for the whole run: an exception the module raises ends the run
 // with a fault report, removing unfinished output files.
 LONG WINAPI report_crash(EXCEPTION_POINTERS* info);
@@ -61,10 +62,6 @@ int report_module_faults(const WindowsGauge& host);
 // A note on standard error naming the variables `who` ("the module") read
 // that the flight does not give (nothing when it read none that an element uses).
 void note_unknown_variables(const std::string& who, const WindowsGauge& host);
-// `name` inside folder `dir` as the user writes paths: joined with the
-// separator `dir` already uses ('/' under Wine's Unix paths); `dir` itself
-// for an empty name.
-std::string path_below(const std::string& dir, const std::string& name);
 // "frame-NNNNN.png", the number padded to `digits` (at least 5).
 std::string frame_name(int frame, int digits = 5);
 // The digits frame numbers up to `last` need, at least 5: names sort in frame order.

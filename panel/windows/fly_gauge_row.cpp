@@ -18,8 +18,8 @@ bool GaugeRow::load(std::string* error) {
     std::set<std::string> seen;
     for (const std::string& module : modules_) {
         std::error_code ec;
-        const fs::path canonical = fs::weakly_canonical(module, ec);
-        if (!seen.insert(ec ? module : canonical.string()).second) {
+        const fs::path canonical = fs::weakly_canonical(file_path(module), ec);
+        if (!seen.insert(ec ? module : utf8_name(canonical)).second) {
             *error = module + ": given twice (each module is loaded once)";
             return false;
         }
@@ -28,7 +28,7 @@ bool GaugeRow::load(std::string* error) {
     for (const std::string& module : modules_) {
         Gauge g;
         g.module = module;
-        g.name = fs::path(module).stem().string();
+        g.name = utf8_name(file_path(module).stem());
         if (!names.insert(g.name).second) g.name += "-" + std::to_string(gauges_.size() + 1);
         g.host = std::make_unique<WindowsGauge>(texts_);
         if (!g.host->load(module, error)) return false;
@@ -125,7 +125,7 @@ std::vector<FlyText> GaugeRow::event_logs() const {
     for (size_t i = 0; i < gauges_.size(); ++i) {
         std::string log;
         for (const std::string& e : gauges_[i].host->log()) log += e + "\n";
-        logs.push_back(FlyText{(fs::path(folders[i]) / "events.log").string(), log});
+        logs.push_back(FlyText{path_below(folders[i], "events.log"), log});
     }
     return logs;
 }

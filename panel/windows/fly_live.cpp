@@ -111,5 +111,5 @@ bool LiveSource::finish_record(const std::string& dir, const std::string& clicks
                                std::string* said, std::string* error) {
     if (!clicks.empty()) log_ += "# the clicks, as render options:\n" + clicks;
     *said = ", the live flight in flight.csv";
-    return batch->add_text((std::filesystem::path(dir) / "flight.csv").string(), log_, error);
+    return batch->add_text(path_below(dir, "flight.csv"), log_, error);
 }

@@ -39,7 +39,7 @@ bool PanelScreen::load(std::string* error) {
 }
 
 std::string PanelScreen::title() const {
-    std::string title = fs::path(panel_.config.path).filename().string() + ":";
+    std::string title = utf8_name(file_path(panel_.config.path).filename()) + ":";
     for (size_t w = 0; w < panel_.windows.size(); ++w) {
         const PanelWindow& c = *panel_.windows[w].config;
         title += (w ? " + " : " ") + (c.title.empty() ? LoadedPanel::folder_name(c) : c.title);

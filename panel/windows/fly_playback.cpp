@@ -39,7 +39,7 @@ bool PlaybackSource::open(std::string* error) {
         int frames = 0;
         bool timed = false;
         if (!check_flight(file_, fps_, &frames, &timed, error)) return false;
-        if (!read_text(file_, &text, error)) return false;
+        if (!read_text(file_, kFlightFile, &text, error)) return false;
     }
     if (!parse_flight(text, name, &flight_, error, FlightOptions{fps_})) return false;
     if (from_stdin)

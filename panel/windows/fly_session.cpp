@@ -84,7 +84,7 @@ int FlySession::run() {
     std::string error;
     const PictureSize size = display_->size();
     picture_ = Picture(size.width, size.height);
-    start_dir_ = fs::current_path().string();
+    start_dir_ = utf8_name(fs::current_path());
     if (!window_.open("panel fly", size.width, size.height, source_->keys_help() + " | " + kCommonHelp, &error)) {
         display_->uninstall();
         return error_exit(error);
@@ -129,7 +129,7 @@ void FlySession::show() {
     const std::vector<std::string> folders = display_->record_folders();
     const std::vector<const Picture*> pictures = display_->recorded_pictures();
     for (size_t i = 0; i < folders.size(); ++i) {
-        const std::string file = (fs::path(options_.record) / folders[i] / frame_name(frames_recorded_)).string();
+        const std::string file = path_below(path_below(options_.record, folders[i]), frame_name(frames_recorded_));
         recorder_->push([this, file, picture = *pictures[i]](Picture*) {
             std::string why;
             if (!batch_.add_png(file, picture, &why)) recorder_->fail(why);
@@ -186,12 +186,12 @@ void FlySession::save_picture() {
     char base[96];
     std::snprintf(base, sizeof base, "fly-%s-%05d", display_->picture_stem().c_str(), frame);
     std::string name = std::string(base) + ".png";
-    for (int n = 2; fs::exists(fs::path(start_dir_) / name) && n < 1000; ++n)
+    for (int n = 2; name_taken(path_below(start_dir_, name)) && n < 1000; ++n)
         name = std::string(base) + "-" + std::to_string(n) + ".png";
     std::string error;
-    if (write_png((fs::path(start_dir_) / name).string(), picture_, &error)) {
+    if (write_png(path_below(start_dir_, name), picture_, &error)) {
         note("saved " + name);
-        std::fprintf(stderr, "panel: saved %s\n", (fs::path(start_dir_) / name).string().c_str());
+        std::fprintf(stderr, "panel: saved %s\n", path_below(start_dir_, name).c_str());
     } else {
         note(error);
         std::fprintf(stderr, "panel: %s\n", error.c_str());
@@ -223,7 +223,7 @@ int FlySession::finish() {
     if (recorder_ && recorder_->failed()) return error_exit(recorder_->failure());
     if (!options_.record.empty()) {
         for (const FlyText& log : display_->event_logs())
-            if (!batch_.add_text((fs::path(options_.record) / log.file).string(), log.text, &error))
+            if (!batch_.add_text(path_below(options_.record, log.file), log.text, &error))
                 return error_exit(error);
         std::string said;
         if (!source_->finish_record(options_.record, click_log_, &batch_, &said, &error)) return error_exit(error);

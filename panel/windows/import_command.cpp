@@ -149,7 +149,7 @@ int command_import(const std::vector<std::string>& args) {
     if (out.empty()) return usage_error("import needs --out FLIGHT.csv", "import");
 
     std::string bytes, error;
-    if (!read_text(track_path, &bytes, &error)) return error_exit(error);
+    if (!read_text(track_path, kTrackFile, &bytes, &error)) return error_exit(error);
     if (format.empty()) format = sniff_format(bytes);
     if (format.empty())
         return error_exit(track_path + ": neither a GPX (XML) nor an IGC file; --format gpx|igc says which");
@@ -166,8 +166,8 @@ int command_import(const std::vector<std::string>& args) {
         return error_exit(track_path + ": no two points of the track lie between gaps longer than " +
                           number_text(o.split_gaps_s) + " s, so no flight is left");
     summary.flights = static_cast<int>(parts.size());
-    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
-    if (!parent.empty() && !prepare_output_dir(parent.string(), &error)) return error_exit(error);
+    const std::string parent = utf8_name(file_path(out).parent_path());
+    if (!parent.empty() && !prepare_output_dir(parent, &error)) return error_exit(error);
     OutputBatch batch;
     std::vector<std::string> wrote;
     for (size_t i = 0; i < parts.size(); ++i) {

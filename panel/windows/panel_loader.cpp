@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "panel/drawing/compositor.h"
 #include "panel/drawing/dib.h"
@@ -22,29 +20,22 @@ std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); 
 
 std::string where(const std::string& path, int line) { return path + ":" + std::to_string(line) + ": "; }
 
-// A .bmp file: the 14-byte file header, then the bitmap as resources hold it.
-bool read_bmp(const std::string& path, Picture* out, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *why = fs::exists(path) ? "cannot be read" : "no such file";
-        return false;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 14 + 40 || bytes[0] != 'B' || bytes[1] != 'M') {
-        *why = "not a BMP file (no 'BM' file header)";
-        return false;
-    }
-    return decode_dib(bytes.data() + 14, bytes.size() - 14, out, why);
+// A .bmp file; false with *error "PATH: why".
+bool read_bmp(const std::string& path, Picture* out, std::string* error) {
+    std::string bytes, why;
+    if (!read_file(path, kPictureFile, &bytes, error)) return false;
+    if (decode_bmp_file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, &why)) return true;
+    *error = path + ": " + why;
+    return false;
 }
 
 bool load_background(const PanelConfig& config, const PanelWindow& w, LoadedWindow* out, std::string* error) {
     if (w.file.empty()) return true;
-    const fs::path folder = fs::path(config.path).parent_path();
-    const std::string path = (folder / w.file).string();
+    const std::string path = path_below(utf8_name(file_path(config.path).parent_path()), w.file);
     Picture picture;
     std::string why;
     if (!read_bmp(path, &picture, &why)) {
-        *error = where(config.path, w.file_line) + "background " + path + ": " + why;
+        *error = where(config.path, w.file_line) + "background " + why;
         return false;
     }
     out->background_file = path;
@@ -104,7 +95,7 @@ std::string LoadedPanel::gauge_label(const LoadedWindow& w, const LoadedGauge& g
 
 bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel, std::string* error) {
     std::string text;
-    if (!read_text(o.panel, &text, error)) return false;
+    if (!read_text(o.panel, kPanelConfigFile, &text, error)) return false;
     if (!parse_panel_config(text, o.panel, &panel->config, error)) return false;
     const PanelConfig& c = panel->config;
     for (const std::string& w : c.warnings) std::fprintf(stderr, "panel: warning: %s\n", w.c_str());

@@ -39,7 +39,6 @@ int run(const RenderPanelArgs& a) {
     GdiTextRasterizer texts;
     LoadedPanel panel;
     if (!load_panel(a.panel, &texts, &panel, &error)) return error_exit(error);
-    const std::filesystem::path out_dir(a.out);
     // The folder and each window's folder held as render holds its --out folder.
     OutputFolders folders;
     std::vector<std::string> window_folders, notes;
@@ -75,7 +74,7 @@ int run(const RenderPanelArgs& a) {
 
     std::string log;
     for (const std::string& e : panel.events()) log += e + "\n";
-    if (!batch.add_text((out_dir / "events.log").string(), log, &error)) return error_exit(error);
+    if (!batch.add_text(path_below(a.out, "events.log"), log, &error)) return error_exit(error);
     const std::vector<std::string> faults = panel.faults();
     if (!faults.empty()) {
         for (const std::string& f : faults) std::fprintf(stderr, "panel: fault: %s\n", f.c_str());
@@ -88,7 +87,7 @@ int run(const RenderPanelArgs& a) {
         std::printf("wrote %d frame%s of %s (%d x %d, %zu gauge%s) to %s\n", written, written == 1 ? "" : "s",
                     LoadedPanel::folder_name(*w.config).c_str(), w.layout.width, w.layout.height, w.gauges.size(),
                     w.gauges.size() == 1 ? "" : "s",
-                    (out_dir / LoadedPanel::folder_name(*w.config)).string().c_str());
+                    path_below(a.out, LoadedPanel::folder_name(*w.config)).c_str());
     return 0;
 }
 

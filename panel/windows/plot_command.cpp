@@ -44,13 +44,14 @@ struct Series {
     std::vector<float> values;
 };
 
-std::wstring wide(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
-    return w;
+std::vector<std::string> split(const std::string& s, char by) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string part;
+    while (std::getline(ss, part, by))
+        if (!part.empty()) out.push_back(part);
+    return out;
 }
-
 
 struct GdiplusSession {
     ULONG_PTR token = 0;
@@ -145,7 +146,7 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
     right.SetLineAlignment(Gdiplus::StringAlignmentCenter);
     centre.SetAlignment(Gdiplus::StringAlignmentCenter);
 
-    g.DrawString(wide(title).c_str(), -1, &title_font, Gdiplus::PointF(kLeft, 10), &ink);
+    g.DrawString(wide_text(title).c_str(), -1, &title_font, Gdiplus::PointF(kLeft, 10), &ink);
     const size_t frames = series.empty() ? 0 : series[0].values.size();
     const double seconds = frames > 1 ? static_cast<double>(frames - 1) / fps : 1.0;
     const Scale time = time_scale(seconds, 10);
@@ -170,7 +171,7 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         for (double t : y.ticks) {
             const float py = static_cast<float>(bottom - kPanelHeight * (t - y.low) / (y.high - y.low));
             g.DrawLine(&grid_pen, x0, py, x1, py);
-            g.DrawString(wide(tick_label(t, y.step)).c_str(), -1, &tick_font,
+            g.DrawString(wide_text(tick_label(t, y.step)).c_str(), -1, &tick_font,
                          Gdiplus::RectF(0, py - 8, kLeft - 8, 16), &right, &soft_ink);
         }
         for (double t : time.ticks)
@@ -182,12 +183,12 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         draw_series(g, pen, s, y, x0, x1, top + 1, bottom - 1);
         g.ResetClip();
         // The panel's name just above it, clear of its line.
-        g.DrawString(wide(s.title).c_str(), -1, &label_font, Gdiplus::PointF(x0, top - 19), &ink);
+        g.DrawString(wide_text(s.title).c_str(), -1, &label_font, Gdiplus::PointF(x0, top - 19), &ink);
     }
     const float plots_bottom = static_cast<float>(kTop + series.size() * (kPanelHeight + kGap) - kGap);
     for (double t : time.ticks)
         if (t <= seconds + 1e-9)
-            g.DrawString(wide(time_label(t, seconds)).c_str(), -1, &tick_font,
+            g.DrawString(wide_text(time_label(t, seconds)).c_str(), -1, &tick_font,
                          Gdiplus::RectF(time_x(t) - 40, plots_bottom + 6, 80, 16), &centre, &soft_ink);
     g.DrawString(L"time", -1, &tick_font, Gdiplus::RectF(x1 - 80, plots_bottom + 22, 80, 16), &right, &soft_ink);
     // Event marks across every panel, each labelled once above the panels,
@@ -199,12 +200,12 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
         const float x = time_x(static_cast<double>(e.frame) / fps);
         g.DrawLine(&event_pen, x, static_cast<float>(kTop), x, plots_bottom);
         Gdiplus::RectF box;
-        g.MeasureString(wide(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(0, 0), &box);
+        g.MeasureString(wide_text(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(0, 0), &box);
         const float left = x + 3 + box.Width > width - 4 ? x - 3 - box.Width : x + 3;
         const int row = left > last_label_end[0] ? 0 : (left > last_label_end[1] ? 1 : -1);
         if (row < 0) continue;
         last_label_end[row] = std::max(left, x) + box.Width + 6;
-        g.DrawString(wide(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(left, kTop - 58.0f + row * 16),
+        g.DrawString(wide_text(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(left, kTop - 58.0f + row * 16),
                      &event_ink);
     }
 
@@ -294,19 +295,19 @@ int command_plot(const std::vector<std::string>& args) {
     std::vector<EventMark> events;
     if (!events_path.empty()) {
         std::string log;
-        if (!read_text(events_path, &log, &error) || !parse_events_log(log, events_path, &events, &error))
+        if (!read_text(events_path, kEventsLogFile, &log, &error) || !parse_events_log(log, events_path, &events, &error))
             return error_exit(error);
     }
     char title[512];
     const double seconds = static_cast<double>(frames - 1) / fps;
     std::snprintf(title, sizeof title, "%s: %d frames, %d:%02d at %d frames a second%s",
-                  std::filesystem::path(input.name()).filename().string().c_str(), frames,
+                  utf8_name(file_path(input.name()).filename()).c_str(), frames,
                   static_cast<int>(seconds) / 60, static_cast<int>(seconds) % 60, fps,
                   events.empty() ? "" : ", events and clicks marked");
     Picture picture;
     if (!draw_plot(series, events, fps, width, title, &picture, &error)) return error_exit(error);
-    const std::filesystem::path parent = std::filesystem::path(out).parent_path();
-    if (!parent.empty() && !prepare_output_dir(parent.string(), &error)) return error_exit(error);
+    const std::string parent = utf8_name(file_path(out).parent_path());
+    if (!parent.empty() && !prepare_output_dir(parent, &error)) return error_exit(error);
     if (!write_png(out, picture, &error)) return error_exit(error);
     std::printf("wrote %s (%zu panels, %d frames%s)\n", out.c_str(), series.size(), frames,
                 events.empty() ? "" : (", " + std::to_string(events.size()) + " marks").c_str());

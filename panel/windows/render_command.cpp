@@ -133,8 +133,7 @@ int run_render(const RenderArgs& a) {
 
     std::string log;
     for (const std::string& e : host.log()) log += e + "\n";
-    if (!a.out.empty() && !batch.add_text(utf8_name(file_path(a.out) / "events.log"), log, &error))
-        return error_exit(error);
+    if (!a.out.empty() && !batch.add_text(path_below(a.out, "events.log"), log, &error)) return error_exit(error);
     if (const int code = report_module_faults(host)) {
         std::fprintf(stderr, "panel: no frames written: the module misbehaved\n");
         return code;

@@ -33,7 +33,7 @@ bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWritin
     const bool video = writing.video && writing.video->active();
     const int digits = run.digits();
     std::vector<std::string> folders;
-    for (const RenderPicture& p : target.pictures) folders.push_back(utf8_name(file_path(writing.out) / file_path(p.folder)));
+    for (const RenderPicture& p : target.pictures) folders.push_back(path_below(writing.out, p.folder));
     Progress progress("rendering", run.to_write() * static_cast<int>(target.pictures.size()));
     MemoryUse memory("drawing " + std::to_string(threads) + " frames of " + target.drawing + " at once");
     FramePool pool(threads, target.drawing);
@@ -46,7 +46,7 @@ bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWritin
                     target.pictures[p].draw(f.snapshots, picture);
                     std::string why;
                     if (!writing.out.empty() &&
-                        !writing.batch->add_png(utf8_name(file_path(folders[p]) / frame_name(f.frame, digits)), *picture,
+                        !writing.batch->add_png(path_below(folders[p], frame_name(f.frame, digits)), *picture,
                                                 &why))
                         return pool.fail(why);
                     // Every frame is handed over: the video counts them off in order.

@@ -69,6 +69,6 @@ int command_sheet(const std::vector<std::string>& args) {
     if (!parent.empty() && !prepare_output_dir(parent, &error)) return error_exit(error);
     MemoryUse memory("the sheet of " + std::to_string(layout.width) + " x " + std::to_string(layout.height) + " pixels");
     if (!write_png(out, contact_sheet(tiles, layout, draw_wide_label), &error)) return error_exit(error);
-    std::printf("wrote %s (%zu frames)\n", out.c_str(), inputs.size());
+    std::printf("wrote %s (%zu frame%s)\n", out.c_str(), inputs.size(), inputs.size() == 1 ? "" : "s");
     return 0;
 }

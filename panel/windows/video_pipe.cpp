@@ -9,11 +9,13 @@
 #include <cstring>
 #include <vector>
 
+#include "panel/drawing/file_io.h"
+
 namespace {
 
 // The ffmpeg started last, for the crash report (which may take no lock).
 std::atomic<HANDLE> running_process{nullptr};
-char running_temp[MAX_PATH * 4];
+wchar_t running_temp[MAX_PATH * 4];
 
 std::string exit_code_text(DWORD code) {
     char b[32];
@@ -22,7 +24,7 @@ std::string exit_code_text(DWORD code) {
 }
 
 bool file_exists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(file_path(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -43,11 +45,11 @@ std::string ffmpeg_output_options(const VideoFormat& f) {
 }
 
 std::string find_on_path(const std::string& program) {
-    const DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
     if (size == 0) return std::string();
-    std::vector<char> value(size);
-    GetEnvironmentVariableA("PATH", value.data(), size);
-    const std::string path(value.data());
+    std::vector<wchar_t> value(size);
+    GetEnvironmentVariableW(L"PATH", value.data(), size);
+    const std::string path = utf8_text(value.data());
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(';', start);
@@ -84,6 +86,18 @@ bool VideoPipe::start_ffmpeg(const std::string& ffmpeg, const std::string& path,
     format_ = format;
     path_ = path;
     temp_ = video_temp_name(path);
+    {
+        // Made here, exclusively, so that ffmpeg's -y overwrites the run's own
+        // file and never one planted under the name (a link included).
+        NewFile reserved;
+        bool exists = false;
+        if (!reserved.create(temp_, &exists)) {
+            *error = "cannot write " + path + ": " +
+                     (exists ? "its temporary name " + temp_ + " is taken" : "cannot create the file");
+            temp_.clear();
+            return false;
+        }
+    }
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, &inheritable, 1 << 20)) {
@@ -91,7 +105,7 @@ bool VideoPipe::start_ffmpeg(const std::string& ffmpeg, const std::string& path,
         return false;
     }
     SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);  // ffmpeg sees EOF when we close it
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = read_end;
@@ -100,11 +114,11 @@ bool VideoPipe::start_ffmpeg(const std::string& ffmpeg, const std::string& path,
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::string command = "\"" + ffmpeg + "\" -hide_banner -loglevel error -y " + ffmpeg_input_options(format) + " " +
                           ffmpeg_output_options(format) + " \"" + temp_ + "\"";
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
+    std::wstring line = wide_text(command);
     PROCESS_INFORMATION info{};
     const BOOL started =
-        CreateProcessA(ffmpeg.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+        CreateProcessW(file_path(ffmpeg).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &info);
     CloseHandle(read_end);
     if (!started) {
         CloseHandle(write_end);
@@ -114,7 +128,8 @@ bool VideoPipe::start_ffmpeg(const std::string& ffmpeg, const std::string& path,
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     pipe_ = write_end;
-    std::snprintf(running_temp, sizeof running_temp, "%s", temp_.c_str());
+    const std::wstring temp = file_path(temp_).native();
+    running_temp[temp.copy(running_temp, MAX_PATH * 4 - 1)] = L'\0';
     running_process.store(process_);
     return true;
 }
@@ -202,7 +217,7 @@ bool VideoPipe::finish(std::string* error) {
         *error = "ffmpeg exited with code 0 but wrote no " + temp_;
     else
         return true;
-    DeleteFileA(temp_.c_str());
+    remove_file(temp_);
     temp_.clear();
     return false;
 }
@@ -211,8 +226,8 @@ bool VideoPipe::commit(std::string* error) {
     if (temp_.empty()) return true;
     const std::string temp = temp_;
     temp_.clear();
-    if (MoveFileExA(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileA(temp.c_str());
+    if (rename_file(temp, path_, true)) return true;
+    remove_file(temp);
     *error = "cannot write " + path_ + ": rename failed";
     return false;
 }
@@ -228,7 +243,7 @@ void VideoPipe::abandon() {
     }
     close_pipe();
     finished_ = true;
-    if (!temp_.empty()) DeleteFileA(temp_.c_str());
+    if (!temp_.empty()) remove_file(temp_);
     temp_.clear();
 }
 
@@ -237,5 +252,5 @@ void VideoPipe::abandon_running() {
     if (!process) return;
     TerminateProcess(process, 1);
     WaitForSingleObject(process, 2000);
-    DeleteFileA(running_temp);
+    DeleteFileW(running_temp);  // the crash report: no allocation, and a name this run made
 }

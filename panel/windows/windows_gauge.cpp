@@ -77,7 +77,7 @@ bool WindowsGauge::load(const std::string& path, std::string* error) { return lo
 bool WindowsGauge::load(const std::string& path, const std::string& gauge_name, std::string* error) {
     path_ = path;
     std::string bytes;
-    if (!read_file(path, &bytes, error)) return false;
+    if (!read_file(path, kModuleFile, &bytes, error)) return false;
     std::string why;
     if (!is_pe32_dll(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why)) {
         *error = path + ": " + why;

@@ -290,6 +290,92 @@ TEST_F(RunFaults, NamesOutsideTheAnsiCodePageAndDeviceNames) {
     EXPECT_FALSE(fs::exists(dir_ / "aux")) << "no folder made for a refused run";
 }
 
+// A 24-bit BMP file of one colour.
+std::string bmp_of(int w, int h, uint32_t colour) {
+    const int stride = (w * 3 + 3) / 4 * 4;
+    std::string b(54 + static_cast<size_t>(stride) * h, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40), put32(18, static_cast<uint32_t>(w)), put32(22, static_cast<uint32_t>(h));
+    b[26] = 1, b[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) b[54 + y * stride + x * 3 + c] = static_cast<char>(colour >> (8 * c));
+    return b;
+}
+
+const char kThreePointTrack[] =
+    "<gpx version=\"1.1\"><trk><trkseg>"
+    "<trkpt lat=\"47\" lon=\"8\"><ele>500</ele><time>2024-05-01T10:00:00Z</time></trkpt>"
+    "<trkpt lat=\"47.001\" lon=\"8\"><ele>505</ele><time>2024-05-01T10:00:10Z</time></trkpt>"
+    "<trkpt lat=\"47.002\" lon=\"8\"><ele>510</ele><time>2024-05-01T10:00:20Z</time></trkpt>"
+    "</trkseg></trk></gpx>\n";
+
+TEST_F(RunFaults, EveryCommandTakesNamesInAnyScript) {
+    fs::create_directories(dir_ / fs::u8path(u8"gauges-é"));
+    fs::copy_file(hostile("sound"), dir_ / fs::u8path(u8"gauges-é/hostile_sound.gau"));
+    write(u8"panel-é/fond-é.bmp", bmp_of(50, 40, 0x336699));
+    const std::string cfg = write(u8"panel-é/panel.cfg",
+                                  u8"[Window Titles]\nWindow00=Fond\n[Window00]\nfile=fond-é.bmp\nsize_mm=50\nvisible=1\n"
+                                  "gauge00=hostile_sound!hostile, 0, 0\n");
+    write(u8"track-日本.gpx", kThreePointTrack);
+    const std::string panel = quoted(cfg) + " --gauges " + quoted(path(u8"gauges-é"));
+    const Case cases[] = {
+        {"info --panel", "info --panel " + panel, 0, u8"fond-é.bmp"},
+        {"render --panel", "render --panel " + panel + " --flight " + quoted(path("flight.csv")) + " --out " +
+                               quoted(path(u8"out-é")),
+         0, "wrote 3 frames of window-00"},
+        {"plot", "plot " + quoted(path("flight.csv")) + " --out " + quoted(path(u8"plots-é/p.png")), 0, "wrote"},
+        {"import", "import " + quoted(path(u8"track-日本.gpx")) + " --out " + quoted(path(u8"new-日本/a.csv")), 0, "wrote"},
+        {"sheet", "sheet " + quoted(path(u8"sheet-é/s.png")) + " " + quoted(path(u8"out-é/window-00/frame-00000.png")),
+         0, "wrote"},
+    };
+    for (const Case& c : cases) expect_run(c);
+    std::set<std::string> frames = frame_names(0, 2);
+    EXPECT_EQ(names(u8"out-é/window-00"), frames);
+    EXPECT_EQ(names(u8"plots-é"), std::set<std::string>{"p.png"});
+    EXPECT_EQ(names(u8"new-日本"), std::set<std::string>{"a.csv"});
+    EXPECT_EQ(names(u8"sheet-é"), std::set<std::string>{"s.png"});
+    // No name made twice, once garbled (plots-Ã©: UTF-8 read in the ANSI code page).
+    EXPECT_EQ(names("."), (std::set<std::string>{"flight.csv", u8"gauges-é", u8"new-日本", u8"out-é", u8"panel-é",
+                                                 u8"plots-é", u8"sheet-é", u8"track-日本.gpx"}));
+}
+
+TEST_F(RunFaults, FilesReadWholeHaveALimitOfTheirKind) {
+    // 1.5 GB, sparse: each is refused by its size, before anything is read.
+    auto large = [&](const std::string& name) {
+        const std::string file = write(name, "");
+        HANDLE h = CreateFileW(fs::u8path(file).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER size;
+        size.QuadPart = 1536ll << 20;
+        EXPECT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h)) << name;
+        CloseHandle(h);
+        return quoted(file);
+    };
+    const std::string cfg = large("panel.cfg"), gau = large("big.gau"), gpx = large("big.gpx"), log = large("events.log"),
+                      png = large("big.png"), bmp = large("big.bmp");
+    write("background.cfg", "[Window Titles]\nWindow00=A\n[Window00]\nfile=big.bmp\nsize_mm=50\n"
+                            "gauge00=hostile_sound!hostile, 0, 0\n");
+    const std::string flight = quoted(path("flight.csv"));
+    const Case cases[] = {
+        {"panel.cfg", "info --panel " + cfg, kExitError, "panel.cfg: 1536 MiB, more than a panel.cfg may have (16 MiB)"},
+        {"module", "info " + gau, kExitError, "big.gau: 1536 MiB, more than a gauge module may have (256 MiB)"},
+        {"track", "import " + gpx + " --out " + quoted(path("out/a.csv")), kExitError,
+         "big.gpx: 1536 MiB, more than a GPX or IGC track may have (256 MiB)"},
+        {"events.log", "plot " + flight + " --events " + log + " --out " + quoted(path("out/p.png")), kExitError,
+         "events.log: 1536 MiB, more than an events.log may have (256 MiB)"},
+        {"PNG", "sheet " + quoted(path("out/s.png")) + " " + png, kExitError,
+         "big.png: 1536 MiB, more than a picture may have (512 MiB)"},
+        {"background", "info --panel " + quoted(path("background.cfg")) + " --gauges " + quoted(HOSTILE_DIR), kExitError,
+         "big.bmp: 1536 MiB, more than a picture may have (512 MiB)"},
+    };
+    for (const Case& c : cases) expect_refused(c);
+}
+
 TEST_F(RunFaults, SheetLabelsInAnyScript) {
     const std::string frame = write("f.png", png_of(Picture(64, 32, 0x202020)));
     auto label_pixels = [&](const std::string& label) {

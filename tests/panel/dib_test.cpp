@@ -140,4 +140,64 @@ TEST(DibDecoding, RefusesWhatItCannotReadWithAReason) {
     }
 }
 
+// A .bmp file of `body` (a bitmap as dib() makes it), its rows `gap` bytes past the palette.
+std::vector<uint8_t> bmp_file(const std::vector<uint8_t>& body, size_t rows_in_body, size_t gap) {
+    std::vector<uint8_t> b(14, 0);
+    b[0] = 'B', b[1] = 'M';
+    b.insert(b.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(rows_in_body));
+    b.insert(b.end(), gap, 0xEE);
+    b.insert(b.end(), body.begin() + static_cast<std::ptrdiff_t>(rows_in_body), body.end());
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 10, static_cast<uint32_t>(14 + rows_in_body + gap));
+    return b;
+}
+
+TEST(BmpFiles, RowsAreReadWhereTheFileHeaderPutsThem) {
+    const std::vector<uint8_t> rows = {1, 2, 3, 10, 20, 30, 0, 0};
+    const std::vector<uint8_t> body = dib(2, 1, 24, 0, rows, 8);
+    for (size_t gap : {0u, 2u, 100u}) {
+        const std::vector<uint8_t> file = bmp_file(body, 40, gap);
+        Picture p;
+        std::string why;
+        ASSERT_TRUE(decode_bmp_file(file.data(), file.size(), &p, &why)) << "gap " << gap << ": " << why;
+        EXPECT_EQ(p.at(0, 0), rgb(3, 2, 1)) << "gap " << gap;
+        EXPECT_EQ(p.at(1, 0), rgb(30, 20, 10)) << "gap " << gap;
+    }
+    // An 8-bit one: the gap lies after the palette.
+    const std::vector<uint8_t> eight = dib(2, 1, 8, 4, {3, 1, 0, 0});
+    const std::vector<uint8_t> file = bmp_file(eight, 40 + 16, 12);
+    Picture p;
+    std::string why;
+    ASSERT_TRUE(decode_bmp_file(file.data(), file.size(), &p, &why)) << why;
+    EXPECT_EQ(p.at(0, 0), palette_colour(3));
+    EXPECT_EQ(p.at(1, 0), palette_colour(1));
+}
+
+TEST(BmpFiles, RefusesWithTheReasonThatHolds) {
+    const std::vector<uint8_t> good = bmp_file(dib(2, 1, 8, 4, {3, 1, 0, 0}), 40 + 16, 0);
+    auto at = [&](uint32_t offset) {
+        auto d = good;
+        for (size_t i = 0; i < 4; ++i) d.at(10 + i) = static_cast<uint8_t>(offset >> (8 * i));
+        return d;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> data;
+        const char* reason;
+    } cases[] = {
+        {"not BM", std::vector<uint8_t>{'P', 'K', 3, 4}, "not a BMP file (it does not start with 'BM')"},
+        {"BM and too short", std::vector<uint8_t>(good.begin(), good.begin() + 30),
+         "a BMP file of 30 bytes, too short for its headers (54 bytes)"},
+        {"rows inside the file header", at(10), "puts the rows at byte 10, inside the headers"},
+        {"rows inside the palette", at(14 + 40 + 8), "inside its header and palette (56 bytes)"},
+        {"rows past the end", at(5000), "the rows are said to start past the end"},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        std::string why;
+        EXPECT_FALSE(decode_bmp_file(c.data.data(), c.data.size(), &p, &why)) << c.what;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+    }
+}
+
 }  // namespace

@@ -170,8 +170,12 @@ TEST_F(ModuleFolders, DefaultFoldersAreTheSimulatorsGaugesThenTheCurrentFolder) 
     const std::vector<std::string> folders = gauge_folders(cfg, {});
     ASSERT_EQ(folders.size(), 2u);
     EXPECT_EQ(fs::path(folders[0]), (root_ / "Gauges").lexically_normal());
-    EXPECT_EQ(fs::path(folders[1]), fs::current_path());
+    EXPECT_EQ(folders[1], ".");
     EXPECT_EQ(gauge_folders(cfg, {"a", "b"}), (std::vector<std::string>{"a", "b"}));
+    // Named as the panel is: relative stays relative, and slashes stay slashes (not Z:\tmp\... under Wine).
+    EXPECT_EQ(gauge_folders("/tmp/sim/Aircraft/Jet/panel/panel.cfg", {})[0], "/tmp/sim/Gauges");
+    EXPECT_EQ(gauge_folders("Jet/panel/panel.cfg", {})[0], "../Gauges");
+    EXPECT_EQ(gauge_folders("sim/Aircraft/Jet/panel/panel.cfg", {})[0], "sim/Gauges");
 }
 
 TEST_F(ModuleFolders, FindsTheModuleInAnyCaseInTheFirstFolderThatHasIt) {

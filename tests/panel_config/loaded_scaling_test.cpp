@@ -36,7 +36,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         std::string text, error;
-        ASSERT_TRUE(read_text(std::string(SOURCE_DIR) + "/flights/approach.csv", &text, &error)) << error;
+        ASSERT_TRUE(read_text(std::string(SOURCE_DIR) + "/flights/approach.csv", kFlightFile, &text, &error)) << error;
         ASSERT_TRUE(parse_flight(text, "approach.csv", &flight_, &error)) << error;
     }
     void TearDown() override {
