@@ -203,6 +203,14 @@ bool parse_panel_config(const std::string& text, const std::string& path, PanelC
     RawSection* current = nullptr;
     std::string section_name;
 
+    // A NUL byte is no text (and would cut every message naming what follows it).
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+        const size_t line_start = text.rfind('\n', nul) == std::string::npos ? 0 : text.rfind('\n', nul) + 1;
+        *error = where(path, 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'))) +
+                 "column " + std::to_string(nul - line_start + 1) +
+                 ": a NUL byte, which no panel.cfg holds (a binary file, or one saved as UTF-16?)";
+        return false;
+    }
     int number = 0;
     size_t start = 0;
     // A UTF-8 byte order mark before the first section is skipped.
@@ -324,6 +332,10 @@ std::vector<std::string> gauge_folders(const std::string& panel_path, const std:
     return {installed, "."};
 }
 
+std::string gauge_folder_text(const std::string& folder) {
+    return folder.empty() || folder == "." ? "the current folder" : folder;
+}
+
 bool find_module_file(const std::string& module, const std::vector<std::string>& folders, const std::string& where,
                       std::string* path, std::string* error) {
     const std::string lower_module = lower(module);
@@ -333,7 +345,7 @@ bool find_module_file(const std::string& module, const std::vector<std::string>&
     std::string searched;
     for (const std::string& folder : folders) {
         std::error_code ec;
-        searched += (searched.empty() ? "" : ", ") + (folder.empty() || folder == "." ? "the current folder" : folder);
+        searched += (searched.empty() ? "" : ", ") + gauge_folder_text(folder);
         for (fs::directory_iterator it(file_path(folder.empty() ? "." : folder), ec), end; !ec && it != end;
              it.increment(ec)) {
             const std::string name = utf8_name(it->path().filename());

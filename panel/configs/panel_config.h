@@ -75,8 +75,10 @@ const PanelWindow* find_window(const PanelConfig& config, const std::string& sel
 
 // Where to look for MODULE.gau: --gauges folders when given, else
 // PANEL_FOLDER/../../../Gauges (SIM/Gauges for an installed aircraft's
-// SIM/Aircraft/NAME/panel) and the current folder, both in full.
+// SIM/Aircraft/NAME/panel), named as the panel is, and the current folder (".").
 std::vector<std::string> gauge_folders(const std::string& panel_path, const std::vector<std::string>& given);
+// A folder of gauge_folders() as a message says it ("the current folder" for ".").
+std::string gauge_folder_text(const std::string& folder);
 
 // The file MODULE.gau (any case) in the first folder holding it; false with
 // *error "FILE:LINE: module 'x' not found: no x.gau in A, B".

@@ -581,6 +581,12 @@ GaugeScale drawing_scale(const GaugePlan& plan, int width, int height) {
     return GaugeScale{sx * m, sy * m};
 }
 
+bool gauge_drawing_fits(const GaugePlan& plan, int width, int height, std::string* why) {
+    if (plan.width <= 0 || plan.height <= 0 || width <= 0 || height <= 0) return true;
+    const int64_t m = supersampling(double(width) / plan.width, double(height) / plan.height);
+    return picture_size_ok(width * m, height * m, why);
+}
+
 void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target) {
     if (plan.width <= 0 || plan.height <= 0 || at.width <= 0 || at.height <= 0) return;
     const double sx = double(at.width) / plan.width, sy = double(at.height) / plan.height;

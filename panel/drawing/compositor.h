@@ -44,6 +44,11 @@ struct GaugeScale {
     double x = 1, y = 1;
 };
 GaugeScale drawing_scale(const GaugePlan& plan, int width, int height);
+// Whether the picture draw_gauge draws through for a rectangle of width x
+// height (the whole rectangle, larger when it supersamples) is within the
+// picture limits; false with *why (picture.h's words) when it is not, so
+// that a layout is checked whole before anything is drawn.
+bool gauge_drawing_fits(const GaugePlan& plan, int width, int height, std::string* why);
 
 // The gauge rectangle element `e` covers in a frame of values `f`, as the
 // compositor draws it: a String's text box, a masked kind's mask window,

@@ -430,6 +430,11 @@ bool FlightReader::read_row(std::string* error) {
 bool FlightReader::next(FlightRow* row, std::string* error) {
     error->clear();
     if (timed()) return next_timed(row, error);
+    if (frame_ >= INT_MAX - 1) {
+        *error = file_name_ + ":" + std::to_string(line_number_) + ": more rows than the " +
+                 std::to_string(INT_MAX - 1) + " frames a flight may have";
+        return false;
+    }
     if (!read_row(error)) return false;
     row->frame = frame_;
     row->line = current_.line;
@@ -441,16 +446,18 @@ bool FlightReader::next(FlightRow* row, std::string* error) {
 }
 
 // Frame N at first_time + N / fps, from the rows a_ at or before it and b_
-// after it.
+// after it. Times are compared as seconds after the first row: near 1e300
+// an added 1 / fps is lost, and the frame's time would never move on.
 bool FlightReader::next_timed(FlightRow* row, std::string* error) {
     if (!have_b_ && !rows_done_) {
         if (!read_row(error)) return false;  // no rows: no frames
         b_ = current_;
         have_b_ = true;
     }
-    const double t = first_time_ + static_cast<double>(frame_) / options_.fps;
+    const double t = static_cast<double>(frame_) / options_.fps;
+    const auto after_first = [this](const SourceRow& r) { return r.time - first_time_; };
     bool have_a = frame_ > 0;
-    while (!rows_done_ && b_.time <= t + kSameTime) {
+    while (!rows_done_ && after_first(b_) <= t + kSameTime) {
         a_ = b_;
         have_a = true;
         for (size_t c = 0; c < pending_.size(); ++c) pending_[c] |= a_.present[c];
@@ -461,12 +468,12 @@ bool FlightReader::next_timed(FlightRow* row, std::string* error) {
         else
             rows_done_ = true;
     }
-    if (!have_a || (rows_done_ && t > a_.time + kSameTime)) return false;
+    if (!have_a || (rows_done_ && t > after_first(a_) + kSameTime)) return false;
     const size_t n = tokens_.size();
     row->values.resize(n);
     row->present.resize(n);
-    const double span = rows_done_ ? 0.0 : b_.time - a_.time;
-    const double f = span > 0 ? std::clamp((t - a_.time) / span, 0.0, 1.0) : 0.0;
+    const double span = rows_done_ ? 0.0 : after_first(b_) - after_first(a_);
+    const double f = span > 0 ? std::clamp((t - after_first(a_)) / span, 0.0, 1.0) : 0.0;
     for (size_t c = 0; c < n; ++c) {
         const bool moving = !rows_done_ && b_.present[c] && a_.known[c] && between_[c] != Between::Held;
         if (moving) {
@@ -480,7 +487,7 @@ bool FlightReader::next_timed(FlightRow* row, std::string* error) {
     std::fill(pending_.begin(), pending_.end(), 0);
     row->frame = frame_;
     row->line = a_.line;
-    row->time = t;
+    row->time = first_time_ + t;
     ++frame_;
     return true;
 }

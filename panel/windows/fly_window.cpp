@@ -127,6 +127,7 @@ void FlyWindow::resize_to_content() {
 
 bool FlyWindow::pump() {
     MSG message;
+    if (window_ && !IsWindow(window_)) window_ = nullptr;  // gone without a message
     while (window_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) break;
         TranslateMessage(&message);
@@ -230,6 +231,10 @@ LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
         case WM_CLOSE:
             close();
             return 0;
+        case WM_DESTROY:
+            // Destroyed from outside, not by close(): the run ends as if closed.
+            if (hwnd == window_) window_ = nullptr;
+            break;
         default:
             break;
     }

@@ -37,10 +37,12 @@ void describe(const LoadedWindow& w) {
     if (w.gauges.empty()) std::printf("  no gauges\n");
     for (const LoadedGauge& g : w.gauges) {
         const GaugePlan& plan = g.host->plan();
-        std::printf("  gauge%02d  %s!%s  %s\n           at %d,%d  %d x %d pixels  (its own %d x %d, scale %s x %s)\n",
+        const std::string outside = outside_window(w, g);
+        std::printf("  gauge%02d  %s!%s  %s\n           at %d,%d  %d x %d pixels  (its own %d x %d, scale %s x %s)\n%s",
                     g.line->number, g.line->module.c_str(), g.host->gauge().name ? g.host->gauge().name : "",
                     g.file.c_str(), g.rect.x, g.rect.y, g.rect.width, g.rect.height, plan.width, plan.height,
-                    number_text(g.rect.scale_x).c_str(), number_text(g.rect.scale_y).c_str());
+                    number_text(g.rect.scale_x).c_str(), number_text(g.rect.scale_y).c_str(),
+                    outside.empty() ? "" : ("           " + outside + "\n").c_str());
     }
 }
 
@@ -64,7 +66,7 @@ int info_panel(const std::vector<std::string>& args) {
     std::string unused;
     panel.gauges.install(-1, &unused);
     std::string folders;
-    for (const std::string& f : panel.folders) folders += (folders.empty() ? "" : ", ") + f;
+    for (const std::string& f : panel.folders) folders += (folders.empty() ? "" : ", ") + gauge_folder_text(f);
     std::printf("panel %s: %zu window%s, screen %d x %d, modules from %s\n", o.panel.c_str(),
                 panel.config.windows.size(), panel.config.windows.size() == 1 ? "" : "s", o.screen.width,
                 o.screen.height, folders.c_str());

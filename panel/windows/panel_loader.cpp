@@ -59,6 +59,32 @@ bool load_gauge(const LoadedPanel& panel, const GaugeLine& line, TextRasterizer*
     return true;
 }
 
+// Every picture drawing the window makes is within the picture limits,
+// checked whole before anything is drawn: the window, its outside view
+// (drawn at its design size), each gauge's drawing.
+bool check_drawing(const PanelConfig& c, const LoadedWindow& w, bool scene, std::string* error) {
+    std::string why;
+    const std::string window = where(c.path, w.config->line) + "[Window" + two_digits(w.config->number) + "] ";
+    if (!picture_size_ok(w.layout.width, w.layout.height, &why)) {
+        *error = window + "cannot be drawn: " + why + " (--screen sets the pixels a design unit takes)";
+        return false;
+    }
+    const auto design = [](double units) { return static_cast<int64_t>(std::min(units, 1e9)); };
+    if (scene && w.config->file.empty() && !picture_size_ok(design(w.design_width), design(w.design_height), &why)) {
+        *error = window + "cannot be drawn: its outside view, drawn at its design size, is " + why;
+        return false;
+    }
+    for (size_t g = 0; g < w.gauges.size(); ++g) {
+        const GaugePlace& r = w.layout.gauges[g];
+        if (!gauge_drawing_fits(w.gauges[g].host->plan(), r.width, r.height, &why)) {
+            *error = where(c.path, w.gauges[g].line->line) + "the gauge, " + std::to_string(r.width) + " x " +
+                     std::to_string(r.height) + " pixels on the screen, cannot be drawn: " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The windows --window names, or every visible one (every one for info).
 bool chosen_windows(const PanelOptions& o, const PanelConfig& c, std::vector<const PanelWindow*>* out,
                     std::string* error) {
@@ -86,6 +112,24 @@ bool chosen_windows(const PanelOptions& o, const PanelConfig& c, std::vector<con
 }
 
 }  // namespace
+
+std::string outside_window(const LoadedWindow& w, const LoadedGauge& g) {
+    const GaugePlace& r = g.rect;
+    const struct {
+        int64_t pixels;
+        const char* side;
+    } sides[] = {{-int64_t{r.x}, "on the left"},
+                 {int64_t{r.x} + r.width - w.layout.width, "on the right"},
+                 {-int64_t{r.y}, "above"},
+                 {int64_t{r.y} + r.height - w.layout.height, "below"}};
+    std::string by;
+    for (const auto& s : sides)
+        if (s.pixels > 0) by += (by.empty() ? " by " : ", ") + std::to_string(s.pixels) + " pixels " + s.side;
+    if (by.empty()) return by;
+    const bool unseen = r.x >= w.layout.width || r.y >= w.layout.height || r.x + r.width <= 0 || r.y + r.height <= 0;
+    return "sticks out of the window (" + std::to_string(w.layout.width) + " x " + std::to_string(w.layout.height) +
+           ")" + by + (unseen ? ": none of it is drawn" : ": the part outside is not drawn");
+}
 
 std::string LoadedPanel::folder_name(const PanelWindow& w) { return "window-" + two_digits(w.number); }
 
@@ -125,16 +169,23 @@ bool load_panel(const PanelOptions& o, TextRasterizer* texts, LoadedPanel* panel
         lw.gauges.resize(w.gauges.size());
         std::vector<PictureSize> native;
         for (size_t g = 0; g < w.gauges.size(); ++g) {
+            MemoryUse memory("loading gauge " + std::to_string(g + 1) + " of " + std::to_string(w.gauges.size()) +
+                             " of [Window" + two_digits(w.number) + "] (" + w.gauges[g].module + ") of " + o.panel);
             if (!load_gauge(*panel, w.gauges[g], texts, &lw.gauges[g], error)) return false;
             lw.gauges[g].in_set = set_size++;
             const GaugePlan& plan = lw.gauges[g].host->plan();
             native.push_back(PictureSize{plan.width, plan.height});
         }
-        if (!layout_window(c, w, lw.design_width, lw.design_height, reference, o.screen, native, &lw.layout, error))
+        if (!layout_window(c, w, lw.design_width, lw.design_height, reference, o.screen, native, &lw.layout, error) ||
+            !check_drawing(c, lw, o.scene, error))
             return false;
         for (size_t g = 0; g < lw.gauges.size(); ++g) {
             LoadedGauge& lg = lw.gauges[g];
             lg.rect = lw.layout.gauges[g];
+            const std::string outside = outside_window(lw, lg);
+            if (!outside.empty())
+                std::fprintf(stderr, "panel: warning: %sgauge%02d (%s) %s\n", where(c.path, lg.line->line).c_str(),
+                             lg.line->number, lg.line->module.c_str(), outside.c_str());
             const GaugeScale s = drawing_scale(lg.host->plan(), lg.rect.width, lg.rect.height);
             lg.texts->set_scale(s.x, s.y);
         }

@@ -53,6 +53,10 @@ struct PanelClick {
 // (LoadedGauge::in_set).
 using PanelSnapshots = std::vector<FrameSnapshot>;
 
+// "sticks out of the window (W x H) by N pixels on the right, M below: the
+// part outside is not drawn", or "" for a gauge inside its window.
+std::string outside_window(const LoadedWindow& w, const LoadedGauge& g);
+
 class LoadedPanel {
 public:
     PanelConfig config;

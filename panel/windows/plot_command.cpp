@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -76,6 +77,15 @@ void draw_series(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, const Series& s,
     std::vector<Gdiplus::PointF> line;
     auto flush = [&]() {
         if (line.size() >= 2) g.DrawLines(&pen, line.data(), static_cast<INT>(line.size()));
+        // A point alone (a one-row flight, a value between gaps) is a dot.
+        if (line.size() == 1) {
+            const float r = pen.GetWidth() * 1.5f;
+            Gdiplus::SolidBrush dot(Gdiplus::Color(255, 0, 0, 0));
+            Gdiplus::Color colour;
+            pen.GetColor(&colour);
+            dot.SetColor(colour);
+            g.FillEllipse(&dot, line[0].X - r, line[0].Y - r, 2 * r, 2 * r);
+        }
         line.clear();
     };
     auto add = [&](double frame, double v) {
@@ -92,7 +102,11 @@ void draw_series(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, const Series& s,
         for (size_t i = 0; i < n; ++i) add(static_cast<double>(i), s.values[i]);
     } else {
         for (size_t c = 0; c < columns; ++c) {
-            const size_t a = c * n / columns, b = std::max(a + 1, (c + 1) * n / columns);
+            // In 64 bits: c * n passes 2^32 for a long flight on a wide plot.
+            const auto at = [&](size_t column) {
+                return static_cast<size_t>(static_cast<uint64_t>(column) * n / columns);
+            };
+            const size_t a = at(c), b = std::max(a + 1, at(c + 1));
             size_t lo = a, hi = a;
             for (size_t i = a; i < b; ++i) {
                 if (s.values[i] < s.values[lo]) lo = i;
@@ -194,11 +208,18 @@ bool draw_plot(const std::vector<Series>& series, const std::vector<EventMark>& 
     // Event marks across every panel, each labelled once above the panels,
     // right of its line (left of it near the right edge); a label that would
     // run into the one before goes on the second row, or is left out.
+    // Many events on one pixel column make one line, and a label is only
+    // measured where one could still go: a million events cost no more than
+    // the columns of the plot.
     float last_label_end[2] = {-1e9f, -1e9f};
+    std::vector<uint8_t> column_marked(static_cast<size_t>(width) + 1, 0);
     for (const EventMark& e : events) {
         if (frames == 0 || e.frame >= static_cast<int>(frames)) continue;
         const float x = time_x(static_cast<double>(e.frame) / fps);
-        g.DrawLine(&event_pen, x, static_cast<float>(kTop), x, plots_bottom);
+        const size_t column = static_cast<size_t>(std::clamp(x, 0.0f, static_cast<float>(width)));
+        if (!column_marked[column]) g.DrawLine(&event_pen, x, static_cast<float>(kTop), x, plots_bottom);
+        column_marked[column] = 1;
+        if (x + 3 <= std::min(last_label_end[0], last_label_end[1])) continue;
         Gdiplus::RectF box;
         g.MeasureString(wide_text(e.label).c_str(), -1, &tick_font, Gdiplus::PointF(0, 0), &box);
         const float left = x + 3 + box.Width > width - 4 ? x - 3 - box.Width : x + 3;
@@ -291,6 +312,15 @@ int command_plot(const std::vector<std::string>& args) {
     print_flight_notes(input.name(), reader, fps);
     const int frames = reader.frames();
     if (frames == 0) return error_exit(input.name() + ": the flight has no rows");
+    // Drawn as floats: what is not a finite float (nan, infinite, beyond
+    // 3.4e38) leaves a gap, and is said.
+    for (const Series& s : series) {
+        const auto undrawn = std::count_if(s.values.begin(), s.values.end(), [](float v) { return !std::isfinite(v); });
+        if (undrawn > 0)
+            std::fprintf(stderr, "panel: note: %s: %ld of %d frames of %s are not drawn (not a number, infinite, or "
+                                 "beyond 3.4e38)\n", input.name().c_str(), static_cast<long>(undrawn), frames,
+                         s.name.c_str());
+    }
 
     std::vector<EventMark> events;
     if (!events_path.empty()) {
@@ -309,7 +339,8 @@ int command_plot(const std::vector<std::string>& args) {
     const std::string parent = utf8_name(file_path(out).parent_path());
     if (!parent.empty() && !prepare_output_dir(parent, &error)) return error_exit(error);
     if (!write_png(out, picture, &error)) return error_exit(error);
-    std::printf("wrote %s (%zu panels, %d frames%s)\n", out.c_str(), series.size(), frames,
-                events.empty() ? "" : (", " + std::to_string(events.size()) + " marks").c_str());
+    std::printf("wrote %s (%zu panel%s, %d frame%s%s)\n", out.c_str(), series.size(), series.size() == 1 ? "" : "s",
+                frames, frames == 1 ? "" : "s",
+                events.empty() ? "" : (", " + std::to_string(events.size()) + (events.size() == 1 ? " mark" : " marks")).c_str());
     return 0;
 }

@@ -211,6 +211,20 @@ TEST(TimedFlight, TheLastFrameIsAtOrBeforeTheLastRow) {
     EXPECT_EQ(parsed("time,altitude\n0,0\n0.333,1\n0.667,2\n1.000,3\n", 3).rows, 4);
 }
 
+TEST(TimedFlight, TimesFarFromZeroMakeTheFramesTheirSpanMakes) {
+    // Near 1e300 a frame's 1/18 s is lost when added to the time: the frames
+    // count from the first row, so the flight still ends.
+    EXPECT_EQ(parsed("time,pitch\n1e300,1\n1e300,2\n1e300,3\n").rows, 1);
+    const Flight f = parsed("time,pitch\n1e15,0\n1000000000000001,10\n", 2);  // 1 s apart
+    ASSERT_EQ(f.rows, 3);
+    EXPECT_DOUBLE_EQ(cell(f, 1, 0), 5);
+    EXPECT_EQ(parsed("time,pitch\n-1e300,1\n-1e300,2\n").rows, 1);
+    // A span beyond the frames a flight may have is refused by its times.
+    EXPECT_NE(refusal("time,pitch\n1e300,1\n1.0000001e300,2\n").find("too many frames at 18 a second"),
+              std::string::npos);
+    EXPECT_NE(refusal("time,pitch\n-1e300,1\n1e300,2\n").find("too many frames"), std::string::npos);
+}
+
 TEST(TimedFlight, EachVariableIsFoundBetweenRowsByItsKind) {
     struct Case {
         const char* column;

@@ -130,6 +130,8 @@ TEST(PanelConfigFile, ReportsEveryErrorWithFileLineAndMessage) {
         {head + "visible=yes\n", "panel.cfg:4: visible must be 0 or 1 (got 'yes')"},
         {head + "window_pos=0.5\n", "panel.cfg:4: window_pos needs 2 numbers (got '0.5')"},
         {head + "window_size_ratio=-1\n", "panel.cfg:4: window_size_ratio must be more than 0 (got '-1')"},
+        {head + "gauge00=qel" + std::string(1, '\0') + "mora!qelmor, 0, 0\n",
+         "panel.cfg:4: column 12: a NUL byte, which no panel.cfg holds (a binary file, or one saved as UTF-16?)"},
     };
     for (const Case& c : cases) {
         PanelConfig config;

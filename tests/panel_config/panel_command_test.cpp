@@ -168,8 +168,45 @@ TEST_F(PanelConfigCommand, InfoListsWindowsGaugesFilesAndScales) {
          {"window-00 \"Head-up display\", ident HUD: 1024 x 768 pixels at (0, 0)",
           "gauge00  qelmora!qelmor", "at 0,0  1024 x 768 pixels  (its own 1024 x 768, scale 1 x 1)",
           "window-01 \"GPS\", ident GPS: 280 x 300 pixels at (744, 468)", "instruments.bmp (280 x 300)",
-          "gauge00  tovik!tovik", "at 15,20  250 x 250 pixels  (its own 125 x 125, scale 2 x 2)"})
+          "gauge00  tovik!tovik", "at 15,20  250 x 250 pixels  (its own 125 x 125, scale 2 x 2)",
+          // Named as given, with one kind of separator (not panel\instruments.bmp, not Z:\...).
+          "/examples/aircraft/panel/instruments.bmp"})
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    EXPECT_EQ(r.output.find("sticks out"), std::string::npos) << r.output;
+}
+
+TEST_F(PanelConfigCommand, AGaugeOutsideItsWindowIsSaid) {
+    const std::string cfg = panel("size_mm=1024\ngauge00=qelmora!qelmor, 900, 0\n",
+                                  "size_mm=280\ngauge00=tovik!tovik, -40, 200\ngauge01=tovik!tovik, 400, 0\n");
+    const PanelRun r = run_panel("info --panel \"" + cfg + "\"" + kGauges);
+    ASSERT_EQ(r.code, 0) << r.output;
+    for (const char* expected :
+         {"panel.cfg:6: gauge00 (qelmora) sticks out of the window (1024 x 768) by 900 pixels on the right: the part "
+          "outside is not drawn",
+          "panel.cfg:9: gauge00 (tovik) sticks out of the window (280 x 210) by 40 pixels on the left, 115 pixels below",
+          "panel.cfg:10: gauge01 (tovik) sticks out of the window (280 x 210) by 245 pixels on the right: none of it is "
+          "drawn"})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+}
+
+TEST_F(PanelConfigCommand, TheWholeLayoutIsCheckedBeforeDrawing) {
+    const struct {
+        const char* what;
+        std::string hud, more, message;
+    } cases[] = {
+        {"the largest screen", "size_mm=1024\ngauge00=qelmora!qelmor, 0, 0\n", "--screen 16384x16384",
+         "panel.cfg:4: [Window00] cannot be drawn: a picture of 16384 x 16384 pixels is beyond the limit of 256 MiB"},
+        {"the largest gauge", "size_mm=1024\ngauge00=qelmora!qelmor, 0, 0, 16384\n", "",
+         "panel.cfg:6: the gauge, 16384 x 12288 pixels on the screen, cannot be drawn: a picture of 16384 x 12288 "
+         "pixels is beyond the limit of 256 MiB"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir_ / "out");
+        const PanelRun r = run_panel(render(panel(c.hud, "size_mm=280\n"), c.more));
+        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_FALSE(fs::exists(dir_ / "out")) << c.what << ": no folder is left";
+    }
 }
 
 }  // namespace

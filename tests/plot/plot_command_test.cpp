@@ -76,6 +76,63 @@ TEST_F(Plot, TheRendersClicksAreLoggedAndMarked) {
     EXPECT_EQ(marked(30), 0);
 }
 
+bool line_blue(uint32_t p) { return blue_of(p) > 140 && red_of(p) < 120 && green_of(p) > 80 && green_of(p) < 170; }
+
+// Pixels of the first panel's line colour in columns x0..x1 of the plot.
+int blue_in(const Picture& p, int x0, int x1) {
+    int hits = 0;
+    for (int y = 96; y < 96 + 170; ++y)
+        for (int x = x0; x <= x1; ++x) hits += line_blue(p.at(x, y));
+    return hits;
+}
+
+TEST_F(Plot, ALongFlightIsDrawnToItsEnd) {
+    // 5,000,000 frames over 1,476 columns: column times frames passes 2^32.
+    std::string csv = "pitch\n";
+    csv.reserve(12000000);
+    for (int i = 0; i < 5000000; ++i) csv += i < 4500000 ? "0\n" : "-30\n";
+    std::ofstream(dir_ / "long.csv", std::ios::binary) << csv;
+    const PanelRun r = run_panel("plot \"" + path("long.csv") + "\" --out \"" + path("long.png") + "\"");
+    ASSERT_EQ(r.code, 0) << r.output;
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(read_png(path("long.png"), &p, &error)) << error;
+    EXPECT_GT(blue_in(p, 96 + 2, 96 + 100), 50) << "the start";
+    EXPECT_GT(blue_in(p, 1572 - 100, 1572 - 2), 50) << "the last tenth of the flight";
+}
+
+TEST_F(Plot, AMillionEventsAreMarked) {
+    std::string log;
+    log.reserve(40000000);
+    for (int i = 0; i < 1000000; ++i) log += "frame " + std::to_string(i % 50 + 5) + ": event 0x1 parameter 0\n";
+    std::ofstream(dir_ / "events.log", std::ios::binary) << log;
+    const PanelRun r = run_panel("plot \"" + path("climb.csv") + "\" --out \"" + path("p.png") + "\" --vars pitch --events \"" +
+                                 path("events.log") + "\"");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("1 panel, 60 frames, 1000000 marks"), std::string::npos) << r.output;
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(read_png(path("p.png"), &p, &error)) << error;
+    int marked = 0;
+    for (int x = 96; x < 1572; ++x) marked += orange(p.at(x, 200));
+    EXPECT_GT(marked, 40) << "a mark at each of frames 5 to 54";
+}
+
+TEST_F(Plot, AOneRowFlightIsADotAndUndrawnValuesAreSaid) {
+    std::ofstream(dir_ / "one.csv", std::ios::binary) << "pitch,altitude\n-3,1000\n";
+    std::ofstream(dir_ / "huge.csv", std::ios::binary) << "pitch,altitude\n-3,1000\n-3,1e308\n-3,1100\n-3,nan\n";
+    const PanelRun one = run_panel("plot \"" + path("one.csv") + "\" --out \"" + path("one.png") + "\"");
+    ASSERT_EQ(one.code, 0) << one.output;
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(read_png(path("one.png"), &p, &error)) << error;
+    EXPECT_GT(blue_in(p, 96, 1572), 10) << "the one frame is drawn";
+    const PanelRun huge = run_panel("plot \"" + path("huge.csv") + "\" --out \"" + path("huge.png") + "\"");
+    ASSERT_EQ(huge.code, 0) << huge.output;
+    EXPECT_NE(huge.output.find("2 of 4 frames of altitude are not drawn"), std::string::npos) << huge.output;
+    EXPECT_EQ(huge.output.find("frames of pitch"), std::string::npos) << huge.output;
+}
+
 TEST_F(Plot, VariableErrors) {
     struct Case {
         const char* vars;
