@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "panel/flights/spelling.h"
@@ -72,9 +73,9 @@ const OptionSpec kOptions[] = {
      "(W x H: the picture size panel info shows; the exact command is printed on stderr)",
      false, [](const std::string& s, V* v) { return !s.empty() && (s[0] != '-' || s == "-") && text_to(s, &v->video); }},
     {Opt::fps, "--fps", "N", "a whole number from 1 to 1000",
-     "frames a second (default 18): a flight with a time column is resampled to N frames a second, a video plays "
-     "N a second and the live window runs N a second, so that they run in real time; a flight without one is one "
-     "frame a row whatever N (the sample flights have 18 rows a second)",
+     "frames a second (default 18, the sample flights' rows a second): a flight with a time column, or a track, "
+     "is resampled to N frames a second; a video plays N a second and the live window runs N a second, so that "
+     "they run in real time; a flight without a time column is one frame a row whatever N",
      false, [](const std::string& s, V* v) { return parse_int_in(s, 1, 1000, &v->fps); }},
     {Opt::record, "--record", "DIR", "a folder",
      "write every frame shown into DIR as render writes them (frame-NNNNN.png numbered in the order shown, and "
@@ -137,6 +138,38 @@ const OptionSpec kOptions[] = {
      false, [](const std::string& s, V* v) { return parse_int_in(s, 400, 8000, &v->width); }},
     {Opt::markdown, "--markdown", nullptr, nullptr, "the same as one Markdown table (the README's copy)", false,
      [](const std::string&, V* v) { return v->markdown = true; }},
+    {Opt::wind, "--wind", "DIR/KT", "DIR/KT, e.g. 270/15 (direction 0 to 360, speed below 500 kt)",
+     "the wind (from DIR degrees true at KT knots): heading and airspeed from the wind triangle; without it they "
+     "follow the ground track and ground speed",
+     false, [](const std::string& s, V* v) {
+         return v->import.has_wind = parse_wind(s, &v->import.wind_from_deg, &v->import.wind_speed_kt);
+     }},
+    {Opt::waypoint, "--waypoint", "LAT,LON", "LAT,LON in decimal degrees, e.g. 47.4581,8.5481",
+     "the GPS waypoint, decimal degrees (default: the track's last point)", false,
+     [](const std::string& s, V* v) {
+         return v->import.has_waypoint =
+                    parse_position(s, &v->import.waypoint_latitude_deg, &v->import.waypoint_longitude_deg);
+     }},
+    {Opt::elevation, "--elevation", "FT", "feet, -60000 to 60000",
+     "ground elevation for the radio height (default: the track's lowest point)", false,
+     [](const std::string& s, V* v) {
+         return v->import.has_elevation = parse_number_within(s, -60000, 60000, &v->import.elevation_ft);
+     }},
+    {Opt::aoa, "--aoa", "DEG", "degrees, -30 to 30",
+     "angle of attack added to the flight-path angle for the pitch (default 3)", false,
+     [](const std::string& s, V* v) { return parse_number_within(s, -30, 30, &v->import.angle_of_attack_deg); }},
+    {Opt::smoothing, "--smoothing", "S", "seconds, 0.1 to 600",
+     "width (sigma) of the smoothing in seconds (default 2; never less than the track's typical point spacing)",
+     false, [](const std::string& s, V* v) { return parse_number_within(s, 0.1, 600, &v->import.smoothing_s); }},
+    {Opt::split_gaps, "--split-gaps", "S", "seconds, 1 or more",
+     "at every gap longer than S seconds end the flight and start another: FLIGHT-1.csv, FLIGHT-2.csv, ... (a "
+     "flight holds at most 24 hours at 18 fps)",
+     false, [](const std::string& s, V* v) {
+         constexpr double kLongest = std::numeric_limits<double>::max();
+         return v->import.has_split_gaps = parse_number_within(s, 1, kLongest, &v->import.split_gaps_s);
+     }},
+    {Opt::track_format, "--format", "gpx|igc", "gpx or igc", "the track's format (default: from its content)", false,
+     [](const std::string& s, V* v) { return (s == "gpx" || s == "igc") && text_to(s, &v->track_format); }},
 };
 
 // Appends `text` wrapped to the columns from `indent` to 79, the first line
@@ -173,7 +206,7 @@ void wrap(const std::string& text, size_t column, size_t indent, std::string* ou
 }  // namespace
 
 const OptionSpec& option_spec(Opt id) {
-    static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::markdown) + 1,
+    static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::track_format) + 1,
                   "one line of kOptions for each Opt");
     return kOptions[static_cast<size_t>(id)];
 }
@@ -265,6 +298,14 @@ bool parse_number_above(const std::string& s, double above, double high, double*
     char* end = nullptr;
     const double value = s.empty() ? 0 : std::strtod(s.c_str(), &end);
     if (s.empty() || *end || !(value > above && value <= high)) return false;
+    *v = value;
+    return true;
+}
+
+bool parse_number_within(const std::string& s, double low, double high, double* v) {
+    char* end = nullptr;
+    const double value = s.empty() ? 0 : std::strtod(s.c_str(), &end);
+    if (s.empty() || *end || !(value >= low && value <= high)) return false;
     *v = value;
     return true;
 }

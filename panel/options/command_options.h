@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "panel/configs/panel_config.h"
+#include "panel/flights/track.h"
 
 // Seconds a call into a module may take before the run is stopped as hung.
 constexpr double kDefaultCallTimeout = 5.0;
@@ -57,7 +58,7 @@ struct PanelOptions {
 enum class Opt {
     flight, out_folder, out_file, force, frames, every, click, mode, scene, threads, timeout, video, fps,
     record, window_scale, panel, gauges, window, screen, verbose, columns, sheet_scale, labels, plot_vars,
-    events, plot_width, markdown,
+    events, plot_width, markdown, wind, waypoint, elevation, aoa, smoothing, split_gaps, track_format,
 };
 
 // The values the options give, with their defaults.
@@ -76,6 +77,8 @@ struct OptionValues {
     bool force = false, scene = false, markdown = false;
     PanelOptions panel;
     std::vector<std::string> labels, vars;
+    ImportOptions import;  // its fps is --fps's
+    std::string track_format;  // "gpx", "igc"; "": from the track's content
 };
 
 struct OptionSpec {
@@ -118,6 +121,8 @@ bool parse_int(const std::string& s, int* v);
 bool parse_int_in(const std::string& s, int low, int high, int* v);
 // A number (as strtod reads it, the whole text) above `above` and at most `high`.
 bool parse_number_above(const std::string& s, double above, double high, double* v);
+// A number (as strtod reads it, the whole text) from `low` to `high`.
+bool parse_number_within(const std::string& s, double low, double high, double* v);
 // --timeout's seconds: from 0 (no limit) to a day.
 bool parse_timeout(const std::string& s, double* seconds);
 // FRAME:X,Y[:right|:left], FRAME 0 or more.

@@ -21,11 +21,6 @@ int usage_error(const std::string& text, const char* help_command) {
     return kExitUsage;
 }
 
-int unknown_option(const std::string& option, std::string_view help, const char* help_command) {
-    const std::string meant = nearest_option(option, help);
-    return usage_error("unknown option " + option + (meant.empty() ? "" : " (did you mean " + meant + "?)"), help_command);
-}
-
 int read_command_line(const std::vector<std::string>& args, std::initializer_list<Opt> takes, const char* command,
                       const std::string& about, CommandLine* line, const std::string& after) {
     std::string problem;

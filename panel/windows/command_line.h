@@ -23,9 +23,6 @@ constexpr int kExitUsage = 2;
 
 // Prints "panel: TEXT" and where to read more; returns kExitUsage.
 int usage_error(const std::string& text, const char* help_command);
-// usage_error for an option the command does not know, naming the option of
-// its help text it most likely means.
-int unknown_option(const std::string& option, std::string_view help, const char* help_command);
 // Reads the arguments of command `command` ("render", "render --panel")
 // through the option table (panel/options/command_options.h), for the options
 // `takes`. -1 when the command goes on with *line; else the exit code: 0

@@ -38,29 +38,7 @@ const char kImportHelp[] =
     "reads -1 (none); the selected heading, altitude and airspeed hold the\n"
     "opening values. Times count from the track's first point.\n"
     "\n"
-    "  --out FLIGHT.csv       the flight file to write\n"
-    "  --wind DIR/KT          the wind (from DIR degrees true at KT knots): heading\n"
-    "                         and airspeed from the wind triangle; without it they\n"
-    "                         follow the ground track and ground speed\n"
-    "  --waypoint LAT,LON     the GPS waypoint, decimal degrees (default: the\n"
-    "                         track's last point)\n"
-    "  --elevation FT         ground elevation for the radio height (default: the\n"
-    "                         track's lowest point)\n"
-    "  --aoa DEG              angle of attack added to the flight-path angle for\n"
-    "                         the pitch (default 3)\n"
-    "  --smoothing S          width (sigma) of the smoothing in seconds (default 2;\n"
-    "                         never less than the track's typical point spacing)\n"
-    "  --fps N                frames per second (default 18, the panel's rate)\n"
-    "  --split-gaps S         at every gap longer than S seconds end the flight\n"
-    "                         and start another: FLIGHT-1.csv, FLIGHT-2.csv, ...\n"
-    "                         (a flight holds at most 24 hours at 18 fps)\n"
-    "  --format gpx|igc       the track's format (default: from its content)\n";
-
-bool parse_number(const std::string& s, double* v) {
-    char* end = nullptr;
-    *v = std::strtod(s.c_str(), &end);
-    return !s.empty() && *end == '\0' && std::isfinite(*v);
-}
+    "\n";
 
 // GPX starts with '<' (after a byte-order mark and white space), or is
 // UTF-16 text; IGC starts with its A record or any other record letter.
@@ -86,65 +64,18 @@ std::string numbered(const std::string& path, size_t n) {
 }  // namespace
 
 int command_import(const std::vector<std::string>& args) {
-    std::string track_path, out, format;
-    ImportOptions o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& k = args[i];
-        if (is_help(k)) {
-            std::fputs(kImportHelp, stdout);
-            return 0;
-        }
-        const bool has_value = i + 1 < args.size();
-        const std::string v = has_value ? args[i + 1] : "";
-        double number = 0;
-        if (k == "--out") {
-            if (!has_value) return usage_error("--out needs a file", "import");
-            out = args[++i];
-        } else if (k == "--wind") {
-            if (!has_value || !parse_wind(v, &o.wind_from_deg, &o.wind_speed_kt))
-                return usage_error("--wind needs DIR/KT, e.g. 270/15 (direction 0 to 360, speed below 500 kt)",
-                                   "import");
-            o.has_wind = true;
-            ++i;
-        } else if (k == "--waypoint") {
-            if (!has_value || !parse_position(v, &o.waypoint_latitude_deg, &o.waypoint_longitude_deg))
-                return usage_error("--waypoint needs LAT,LON in decimal degrees, e.g. 47.4581,8.5481", "import");
-            o.has_waypoint = true;
-            ++i;
-        } else if (k == "--elevation") {
-            if (!has_value || !parse_number(v, &o.elevation_ft) || std::fabs(o.elevation_ft) > 60000)
-                return usage_error("--elevation needs feet, -60000 to 60000", "import");
-            o.has_elevation = true;
-            ++i;
-        } else if (k == "--aoa") {
-            if (!has_value || !parse_number(v, &o.angle_of_attack_deg) || std::fabs(o.angle_of_attack_deg) > 30)
-                return usage_error("--aoa needs degrees, -30 to 30", "import");
-            ++i;
-        } else if (k == "--smoothing") {
-            if (!has_value || !parse_number(v, &number) || !(number >= 0.1 && number <= 600))
-                return usage_error("--smoothing needs seconds, 0.1 to 600", "import");
-            o.smoothing_s = number;
-            ++i;
-        } else if (k == "--fps") {
-            if (!has_value || !parse_int(v, &o.fps) || o.fps < 1 || o.fps > 1000)
-                return usage_error("--fps needs a whole number from 1 to 1000", "import");
-            ++i;
-        } else if (k == "--split-gaps") {
-            if (!has_value || !parse_number(v, &o.split_gaps_s) || !(o.split_gaps_s >= 1))
-                return usage_error("--split-gaps needs seconds, 1 or more", "import");
-            o.has_split_gaps = true;
-            ++i;
-        } else if (k == "--format") {
-            if (!has_value || (v != "gpx" && v != "igc")) return usage_error("--format needs gpx or igc", "import");
-            format = args[++i];
-        } else if (!k.empty() && k[0] == '-') {
-            return unknown_option(k, kImportHelp, "import");
-        } else if (track_path.empty()) {
-            track_path = k;
-        } else {
-            return usage_error("unexpected argument " + k, "import");
-        }
-    }
+    CommandLine line;
+    const int code = read_command_line(args,
+                                       {Opt::out_file, Opt::wind, Opt::waypoint, Opt::elevation, Opt::aoa,
+                                        Opt::smoothing, Opt::fps, Opt::split_gaps, Opt::track_format},
+                                       "import", kImportHelp, &line);
+    if (code >= 0) return code;
+    if (line.positional.size() > 1) return usage_error("unexpected argument " + line.positional[1], "import");
+    const std::string track_path = line.positional.empty() ? "" : line.positional[0];
+    const std::string& out = line.values.out;
+    std::string format = line.values.track_format;
+    ImportOptions o = line.values.import;
+    o.fps = line.values.fps;
     if (track_path.empty()) return usage_error("import needs a track (TRACK.gpx or TRACK.igc)", "import");
     if (out.empty()) return usage_error("import needs --out FLIGHT.csv", "import");
 

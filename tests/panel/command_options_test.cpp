@@ -131,6 +131,31 @@ TEST(CommandOptions, SharedNamesMeanWhatTheCommandTakes) {
     }
 }
 
+TEST(CommandOptions, ImportsOptionsFillTheTracksOptions) {
+    const std::initializer_list<Opt> kImport = {Opt::out_file, Opt::wind, Opt::waypoint, Opt::elevation, Opt::aoa,
+                                                Opt::smoothing, Opt::fps, Opt::split_gaps, Opt::track_format};
+    CommandLine line;
+    std::string problem;
+    ASSERT_TRUE(parse_command_line(words("t.gpx --out f.csv --wind 270/15 --waypoint 47.5,8.5 --elevation -100 "
+                                         "--aoa -30 --smoothing 0.1 --split-gaps 60 --format igc"),
+                                   kImport, &line, &problem))
+        << problem;
+    const ImportOptions& o = line.values.import;
+    EXPECT_TRUE(o.has_wind && o.has_waypoint && o.has_elevation && o.has_split_gaps);
+    EXPECT_DOUBLE_EQ(o.wind_from_deg, 270);
+    EXPECT_DOUBLE_EQ(o.wind_speed_kt, 15);
+    EXPECT_DOUBLE_EQ(o.elevation_ft, -100);
+    EXPECT_DOUBLE_EQ(o.angle_of_attack_deg, -30);
+    EXPECT_DOUBLE_EQ(o.smoothing_s, 0.1);
+    EXPECT_DOUBLE_EQ(o.split_gaps_s, 60);
+    EXPECT_EQ(line.values.track_format, "igc");
+    for (const char* bad : {"--wind 270", "--elevation inf", "--aoa 31", "--smoothing 0.05", "--split-gaps 0.5",
+                            "--split-gaps inf", "--format kml", "--waypoint 95,3"}) {
+        CommandLine l;
+        EXPECT_FALSE(parse_command_line(words(bad), kImport, &l, &problem)) << bad;
+    }
+}
+
 TEST(CommandOptions, NumbersKeepToTheir32BitRange) {
     int v = 0;
     EXPECT_TRUE(parse_int("2147483647", &v));
