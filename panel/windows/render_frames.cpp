@@ -24,7 +24,11 @@ struct WrittenFrame {
 }  // namespace
 
 int default_render_threads() {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, FramePool::kMaxThreads);
+    // Beyond eight the frames come no faster (the module's thread and the
+    // in-order video writes set the pace), and under Wine each more thread
+    // adds to every hand-over: measured, 15 threads were slower than 8.
+    constexpr int kMostByDefault = 8;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostByDefault);
 }
 
 bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWriting& writing, int* written,
