@@ -598,7 +598,8 @@ std::string summary_line(const ImportSummary& s) {
 }
 
 long long derive_flight(const Track& track, const ImportOptions& o, const std::string& file_name, double origin_s,
-                        std::string* csv, ImportSummary* summary, std::string* error) {
+                        std::string* csv, ImportSummary* summary, std::string* error,
+                        const std::function<void(long long done, long long total)>& progress) {
     const std::vector<TrackPoint>& p = track.points;
     const size_t n = p.size();
     const double start_s = p[0].time_s - origin_s;  // of this flight, in the whole track
@@ -697,7 +698,11 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
     std::vector<double> frame_north(static_cast<size_t>(frames)), frame_east(static_cast<size_t>(frames));
     double m_north, m_east;
     metres_per_degree(p[0].latitude_deg, &m_north, &m_east);
+    auto tell = [&](long long done) {
+        if (progress && done % 8192 == 0) progress(done, 2 * frames);
+    };
     for (long long f = 0; f < frames; ++f) {
+        tell(f);
         smoothed.position_at(static_cast<double>(f) / o.fps, sigma, &fit);
         frame_north[f] = (fit[0].value - lat[0]) * m_north * kFeetPerMetre;
         frame_east[f] = (fit[1].value - lon[0]) * m_east * kFeetPerMetre;
@@ -830,6 +835,7 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
     const std::string selected = format("-1,%.0f,%.0f,%.0f\n", ap_heading, ap_altitude, ap_airspeed);
     const double shown_wind_from = o.has_wind ? wrap360(o.wind_from_deg) : 0.0;
     for (long long f = 0; f < frames; ++f) {
+        tell(frames + f);
         const FrameMotion m = f == 0 ? opening : frame_at(f);
         const double tas_kt = m.tas_fps / kFpsPerKnot;
         const double ias_kt = tas_kt / true_over_indicated(m.altitude);
@@ -843,6 +849,7 @@ long long derive_flight(const Track& track, const ImportOptions& o, const std::s
                       distance, radians(bearing), bearing, o.has_wind ? o.wind_speed_kt : 0.0, shown_wind_from);
         out += selected;
     }
+    if (progress) progress(2 * frames, 2 * frames);
     summary->bridged.insert(summary->bridged.end(), bridged.begin(), bridged.end());
     summary->standing.insert(summary->standing.end(), standstills.begin(), standstills.end());
     return frames;

@@ -35,6 +35,7 @@
 // depends on the platform: the panel and the web page derive alike.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,9 +125,11 @@ std::vector<Track> clean_track(const Track& track, const ImportOptions& options,
 // time to its last. `origin_s` is the first time of the whole track, from
 // which the summary's spans count. Returns the number of rows, or -1 with
 // *error ("FILE: what") when the flight would hold more than
-// kMaxTrackFrames frames.
+// kMaxTrackFrames frames. `progress`, when given, is told of the work done
+// now and then: a count out of twice the frames.
 long long derive_flight(const Track& track, const ImportOptions& options, const std::string& file_name,
-                        double origin_s, std::string* csv, ImportSummary* summary, std::string* error);
+                        double origin_s, std::string* csv, ImportSummary* summary, std::string* error,
+                        const std::function<void(long long done, long long total)>& progress = {});
 
 // Parses "DIR/KT" (e.g. "270/15") and "LAT,LON" (decimal degrees).
 bool parse_wind(const std::string& text, double* from_deg, double* speed_kt);

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "panel/drawing/output_files.h"
+#include "panel/drawing/progress.h"
 #include "panel/flights/text_format.h"
 #include "panel/flights/track.h"
 #include "panel/windows/command_line.h"
@@ -103,8 +105,20 @@ int command_import(const std::vector<std::string>& args) {
     std::vector<std::string> wrote;
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string flight;
+        std::unique_ptr<Progress> bar;
+        int shown = 0;
+        auto progress = [&](long long done, long long total) {
+            if (!bar)
+                bar = std::make_unique<Progress>(parts.size() == 1 ? std::string("deriving the flight")
+                                                                   : "deriving flight " + std::to_string(i + 1) +
+                                                                         " of " + std::to_string(parts.size()),
+                                                 static_cast<int>(total));
+            bar->step(static_cast<int>(done) - shown);
+            shown = static_cast<int>(done);
+        };
         const long long rows =
-            derive_flight(parts[i], o, track_path, track.points[0].time_s, &flight, &summary, &error);
+            derive_flight(parts[i], o, track_path, track.points[0].time_s, &flight, &summary, &error, progress);
+        if (bar) bar->done();
         if (rows < 0) return error_exit(error);
         const std::string name = o.has_split_gaps ? numbered(out, i + 1) : out;
         if (!batch.add_text(name, flight, &error)) return error_exit(error);
