@@ -270,7 +270,10 @@ TEST_F(Import, AWalkWithAGlitchAGapAndAStandstill) {
     const std::string track = write("walk.gpx", walk_gpx());
     const PanelRun r = run_panel("import \"" + track + "\" --out \"" + path("walk.csv") + "\"");
     ASSERT_EQ(r.code, 0) << r.output;
-    const std::string summary = r.output.substr(0, r.output.find('\n'));
+    // The summary line (a progress bar may come before it).
+    const size_t summary_at = r.output.find("import: ");
+    ASSERT_NE(summary_at, std::string::npos) << r.output;
+    const std::string summary = r.output.substr(summary_at, r.output.find('\n', summary_at) - summary_at);
     EXPECT_TRUE(std::regex_match(
         summary, std::regex(R"(import: 1 position glitch dropped, 1 gap bridged \(14:52\), standing still 0:00-2:[45]\d)")))
         << r.output;
