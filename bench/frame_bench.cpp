@@ -270,8 +270,8 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     if (module.ratio_name) {
         const double interface_ns = samples.median_of(InterfacePart) - host_ns;
         print_ratio_line(module.ratio_name, frame_ns / (interface_ns + floor_ns), "<=", module.ratio_goal,
-                         "frame " + ms_text(frame_ns) + ", floor: interface " + ms_text(interface_ns) + " + texts " +
-                             ms_text(floor_ns));
+                         "frame " + time_text(frame_ns) + ", floor: interface " + time_text(interface_ns) + " + texts " +
+                             time_text(floor_ns));
     }
     return 0;
 }

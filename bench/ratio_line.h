@@ -16,9 +16,12 @@ inline void print_ratio_line(const std::string& name, double value, const char* 
     std::printf("ratio %s: %.2f (goal %s %g)  %s\n", name.c_str(), value, op, limit, from.c_str());
 }
 
-// "12.40 ms", for the figures a ratio is measured from.
-inline std::string ms_text(double ns) {
+// "1.400 ms" or "631 ns", for the figures a ratio is measured from.
+inline std::string time_text(double ns) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f ms", ns / 1e6);
+    if (ns < 1e4)
+        std::snprintf(text, sizeof text, "%.0f ns", ns);
+    else
+        std::snprintf(text, sizeof text, "%.3f ms", ns / 1e6);
     return text;
 }

@@ -336,12 +336,12 @@ int run_fps(const Args& a) {
                 one_file / all_file);
     std::printf("  %-48s %9.3f ms %8.1f fps   (in order, one thread: bounds the all-core rate)\n",
                 "the module run (module, texts, snapshot)", ms(module_ns / flight.rows), fps(module_ns / flight.rows));
-    const std::string one_text = "one thread " + ms_text(one);
-    print_ratio_line("render/copy", one / copy_ns, "<=", 8, one_text + ", floor: copy " + ms_text(copy_ns));
-    print_ratio_line("png/none", one_png / one, "<=", 1.5, "PNG " + ms_text(one_png) + ", floor: " + one_text);
-    print_ratio_line("png-files/none", one_file / one, "<=", 2, "files " + ms_text(one_file) + ", floor: " + one_text);
+    const std::string one_text = "one thread " + time_text(one);
+    print_ratio_line("render/copy", one / copy_ns, "<=", 8, one_text + ", floor: copy " + time_text(copy_ns));
+    print_ratio_line("png/none", one_png / one, "<=", 1.5, "PNG " + time_text(one_png) + ", floor: " + one_text);
+    print_ratio_line("png-files/none", one_file / one, "<=", 2, "files " + time_text(one_file) + ", floor: " + one_text);
     print_ratio_line("all-cores/one-worker", one_worker / all_ns, ">=", 8,
-                     std::to_string(all) + " workers " + ms_text(all_ns) + ", floor: one worker " + ms_text(one_worker));
+                     std::to_string(all) + " workers " + time_text(all_ns) + ", floor: one worker " + time_text(one_worker));
     // How many HUD frames one core draws in a sixtieth of a second, as the fly window draws them.
     print_ratio_line("fly-huds-at-60fps", (1e9 / 60) / one, ">=", 8, one_text + ", floor: 1/60 s");
     return 0;
