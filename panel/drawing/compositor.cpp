@@ -114,7 +114,8 @@ Sample bilinear(const uint32_t taps[4], uint32_t wx, uint32_t wy) {
 }
 #endif
 
-bool sample(const Picture& p, double px, double py, Sample* out) {
+// Inlined: called for every pixel a picture may cover, most of them outside its drawn texels.
+__attribute__((always_inline)) inline bool sample(const Picture& p, double px, double py, Sample* out) {
     const double fx = px - 0.5, fy = py - 0.5;
     // Written so that a NaN point (from a NaN value) fails too.
     if (!(fx >= -2 && fy >= -2 && fx <= p.width + 1 && fy <= p.height + 1)) return false;

@@ -110,7 +110,7 @@ double next_shade_height(int shade, double step) { return step > 0 ? shade + 1.0
 bool last_shade(int shade, double step) { return step > 0 ? shade == kShades - 1 : shade == -kShades; }
 
 // Below this slope a row is filled run by run; above, pixel by pixel.
-constexpr double kRunSlope = 0.05;
+constexpr double kRunSlope = 0.15;
 
 // Row pixels [0, width) at heights h0 + x * step, run by run: the end of each
 // run is estimated from the height where the next shade begins, then set
