@@ -117,7 +117,9 @@ int FlySession::run() {
 }
 
 void FlySession::run(int frame) {
-    if (stop_) return;
+    // After a module's fault no frame runs (the run is ending); a key that
+    // ends it (Escape) lets the tick under way finish its frame.
+    if (display_->faulted()) return;
     display_->run_frame(frame, &source_->state());
     if (display_->faulted()) stop_ = true;
 }
