@@ -84,9 +84,10 @@ const OptionSpec kOptions[] = {
      "DIR/flight.csv, which names the render options and the clicks that write its frames again. The files "
      "appear when the window closes",
      false, [](const std::string& s, V* v) { return text_to(s, &v->record); }},
-    {Opt::window_scale, "--scale", "S", "a whole number from 1 to 4",
-     "show the gauges S times their size, 1 to 4 (default 1; with --panel, --screen sets the size)", false,
-     [](const std::string& s, V* v) { return parse_int_in(s, 1, 4, &v->scale); }},
+    {Opt::window_scale, "--scale", "S", "a number above 0.1 and at most 4",
+     "open the window with the gauges S times their size, such as 0.75 or 2 (default 1; smaller where the "
+     "screen has no room; with --panel, --screen sets the size); the window may then be given any size", false,
+     [](const std::string& s, V* v) { return parse_number_above(s, 0.1, 4, &v->scale); }},
     {Opt::panel, "--panel", "PANEL.CFG", "a panel.cfg file",
      "the aircraft's panel.cfg: its windows ([Window Titles], [WindowNN] with file=, size_mm=, position=, "
      "visible=, ident=) and their gaugeNN=module!gauge, x, y[, w[, h]]",

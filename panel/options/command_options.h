@@ -69,7 +69,7 @@ struct OptionValues {
     int mode = -1;      // -1: the mode the gauges load in
     int threads = 0;    // 0: the default
     int fps = kDefaultFps;
-    int scale = 1;      // fly's
+    double scale = 1;   // fly's
     int columns = 0;    // 0: the sheet's default
     int width = 1600;   // the plot's
     double timeout = kDefaultCallTimeout;

@@ -18,7 +18,10 @@ const char kFlyHelp[] =
     "       panel fly --panel PANEL.CFG [--flight FILE] [options]\n"
     "\n"
     "Shows the gauges in a window, side by side from left to right, and runs\n"
-    "them in real time: every frame is drawn exactly as render draws it.\n"
+    "them in real time: every frame is drawn exactly as render draws it. The\n"
+    "window may take any size: the gauges are shown at the largest scale that\n"
+    "fits it, drawn as the panel scales a panel.cfg's gauges (so that thin\n"
+    "lines stay), and clicks go to the gauge point under them at that scale.\n"
     "With --panel, the window shows the aircraft's panel: the windows of its\n"
     "panel.cfg where they lie on the screen (--screen), later ones over\n"
     "earlier ones, each with its background and its gauges at the sizes their\n"
@@ -42,6 +45,10 @@ const char kFlyHelp[] =
     "               --click does in render (the hand cursor shows over an area\n"
     "               that asks for it); a click that no area takes does nothing.\n"
     "               Paused, a click runs the current frame again to show it.\n"
+    "  O            outline every mouse area with its name (display mode, stow,\n"
+    "               guidance cue on the HUD); the title says what a click on\n"
+    "               the area under the mouse does\n"
+    "  F11          full screen and back\n"
     "  F12          save what the window shows as fly-GAUGE-FRAME.png in the\n"
     "               folder the panel was started in (the title bar names it)\n"
     "  F1           hide or show the key line under the gauges\n"
@@ -53,8 +60,10 @@ const char kFlyHelp[] =
 
 const char kFlyAfter[] =
     "\n"
-    "The title bar shows the frame, the time, the speed, the display mode and\n"
-    "what the last key or click did. Errors and exit codes are render's.\n";
+    "The title bar shows the frame, the time, the speed, the HUD's display mode\n"
+    "by name (HUD: approach), the scale when it is not 1, what the last key or\n"
+    "click did and what a click under the mouse would do. Errors and exit codes\n"
+    "are render's.\n";
 
 }  // namespace
 

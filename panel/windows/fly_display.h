@@ -14,6 +14,7 @@
 
 #include "panel/flights/flight.h"
 #include "panel/drawing/picture.h"
+#include "panel/windows/fly_window.h"
 
 // A file kept with a recording: its path below the --record folder, its text.
 struct FlyText {
@@ -27,8 +28,14 @@ public:
 
     // Loads the modules; false with *error.
     virtual bool load(std::string* error) = 0;
-    // The size of the picture shown, once loaded.
+    // The size of the picture at scale 1, once loaded: the gauges at the
+    // sizes the command line or the panel.cfg gives them.
     virtual PictureSize size() const = 0;
+    // The scale the window shows the picture at: draw() draws it that many
+    // times size() (scaled as the panel scales a panel.cfg's gauges), and the
+    // points of click(), hand_cursor_at(), areas() and hint_at() are points
+    // of the picture at that scale. The recorded pictures stay render's.
+    virtual void set_scale(double scale) = 0;
     // What is shown, for the title bar ("qelmora + tovik").
     virtual std::string title() const = 0;
     // The part of F12's file names that says what is shown: fly-STEM-FRAME.png.
@@ -48,8 +55,13 @@ public:
     // *replay a line saying how render clicks the same before frame `frame`.
     virtual bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) = 0;
     virtual bool hand_cursor_at(int x, int y) const = 0;
+    // Every gauge's mouse areas as the picture shows them, named.
+    virtual std::vector<WindowOutline> areas() const = 0;
+    // What a click at (x, y) does now ("qelmora display mode: a left click
+    // goes to approach (mode 2)"); "" over no mouse area.
+    virtual std::string hint_at(int x, int y) const = 0;
     // The display mode of every module that has display modes, as their
-    // mode areas set them, for the title ("mode 1"); "" when none has.
+    // mode areas set them, for the title ("HUD: approach (mode 2)"); "" when none has.
     virtual std::string modes() const = 0;
     virtual void uninstall() = 0;
 

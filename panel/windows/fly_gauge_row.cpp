@@ -8,11 +8,12 @@
 #include "engine/mouse_dispatch.h"
 #include "panel/flights/var_names.h"
 #include "panel/windows/command_line.h"
+#include "panel/windows/fly_view.h"
 
 namespace fs = std::filesystem;
 
-GaugeRow::GaugeRow(const std::vector<std::string>& modules, int scale, bool scene, TextRasterizer* texts)
-    : modules_(modules), scale_(scale), scene_(scene), texts_(texts) {}
+GaugeRow::GaugeRow(const std::vector<std::string>& modules, bool scene, TextRasterizer* texts)
+    : modules_(modules), scene_(scene), texts_(texts) {}
 
 bool GaugeRow::load(std::string* error) {
     std::set<std::string> seen;
@@ -36,9 +37,9 @@ bool GaugeRow::load(std::string* error) {
     }
     std::vector<GaugeSize> sizes;
     for (const Gauge& g : gauges_) sizes.push_back(GaugeSize{g.host->plan().width, g.host->plan().height});
-    const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, scale_);
+    const std::vector<GaugeRect> rects = lay_out_left_to_right(sizes, 1);
     for (size_t i = 0; i < gauges_.size(); ++i) {
-        gauges_[i].rect = rects[i];
+        gauges_[i].rect = gauges_[i].shown = rects[i];
         set_.add(gauges_[i].host.get(), gauges_[i].module + ": ", gauges_[i].name);
     }
     return true;
@@ -49,6 +50,11 @@ PictureSize GaugeRow::size() const {
     for (const Gauge& g : gauges_) rects.push_back(g.rect);
     const GaugeSize s = bounding_size(rects);
     return PictureSize{s.width, s.height};
+}
+
+void GaugeRow::set_scale(double scale) {
+    scale_ = scale;
+    for (Gauge& g : gauges_) g.shown = scale == 1 ? g.rect : scaled_rect(g.rect, scale);
 }
 
 std::string GaugeRow::title() const {
@@ -70,13 +76,18 @@ void GaugeRow::run_frame(int frame, FlightState* flight) {
 bool GaugeRow::faulted() const { return set_.faulted(); }
 
 void GaugeRow::draw(Picture* picture) {
-    for (const Gauge& g : gauges_) place_scaled(g.frame, g.rect, picture);
+    for (const Gauge& g : gauges_) {
+        if (scale_ == 1)
+            place_scaled(g.frame, g.rect, picture);  // render's frame as it is
+        else
+            draw_gauge_view(*g.host, g.snapshot, g.shown, scene_ ? Behind::OutsideView : Behind::Black, texts_, picture);
+    }
 }
 
 int GaugeRow::gauge_at(int x, int y, int* gx, int* gy) const {
     for (size_t i = 0; i < gauges_.size(); ++i) {
         const Gauge& g = gauges_[i];
-        if (gauge_point(g.rect, GaugeSize{g.host->plan().width, g.host->plan().height}, x, y, gx, gy))
+        if (gauge_point(g.shown, GaugeSize{g.host->plan().width, g.host->plan().height}, x, y, gx, gy))
             return static_cast<int>(i);
     }
     return -1;
@@ -88,8 +99,10 @@ bool GaugeRow::click(int x, int y, bool right_button, int frame, std::string* wh
     if (i < 0) return false;
     Gauge& g = gauges_[static_cast<size_t>(i)];
     std::string said;
-    if (!set_.click(static_cast<size_t>(i), gx, gy, right_button, &said)) return false;  // no area takes it: nothing happens
-    *what = g.name + " " + said;
+    const MouseArea* area = nullptr;
+    if (!set_.click(static_cast<size_t>(i), gx, gy, right_button, &said, &area))
+        return false;  // no area takes it: nothing happens
+    *what = g.name + " " + area_name(*g.host, area) + " at (" + std::to_string(gx) + ", " + std::to_string(gy) + ")";
     *replay = (gauges_.size() > 1 ? g.name + ": " : "") + std::string("--click ") + std::to_string(frame) + ":" +
               std::to_string(gx) + "," + std::to_string(gy) + (right_button ? ":right" : "");
     return true;
@@ -101,6 +114,21 @@ bool GaugeRow::hand_cursor_at(int x, int y) const {
     const MouseArea* a =
         i < 0 ? nullptr : mouse_area_at(gauges_[static_cast<size_t>(i)].host->mouse_lists(), gx, gy, 0xFFFFFFFFu);
     return a && a->cursor == kCursorHand;
+}
+
+std::vector<WindowOutline> GaugeRow::areas() const {
+    std::vector<WindowOutline> out;
+    for (const Gauge& g : gauges_) add_outlines(*g.host, g.shown, gauges_.size() > 1 ? g.name + " " : "", &out);
+    return out;
+}
+
+std::string GaugeRow::hint_at(int x, int y) const {
+    int gx = 0, gy = 0;
+    const int i = gauge_at(x, y, &gx, &gy);
+    if (i < 0) return "";
+    const Gauge& g = gauges_[static_cast<size_t>(i)];
+    const std::string hint = area_hint_at(*g.host, gx, gy, set_.mode(static_cast<size_t>(i)));
+    return hint.empty() || gauges_.size() == 1 ? hint : g.name + " " + hint;
 }
 
 std::string GaugeRow::modes() const { return set_.modes_text(); }

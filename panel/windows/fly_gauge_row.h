@@ -1,8 +1,8 @@
 // fly_gauge_row.h - the gauges given to panel fly, side by side from left
-// to right at a whole-number scale: each frame is drawn at the gauge's own
-// size exactly as render draws it and copied into its rectangle
-// nearest-neighbour, so that every gauge pixel shows as a block of
-// scale x scale window pixels and a click lands on the pixel it hits.
+// to right, tops on one line. Each frame is drawn at the gauge's own size
+// exactly as render draws it (what a recording keeps); the window shows it
+// at the window's scale as the panel draws a panel.cfg's gauge at that
+// size (fly_view.h), and a click goes to the gauge point it hits there.
 #pragma once
 
 #include <memory>
@@ -17,10 +17,11 @@
 
 class GaugeRow : public FlyDisplay {
 public:
-    GaugeRow(const std::vector<std::string>& modules, int scale, bool scene, TextRasterizer* texts);
+    GaugeRow(const std::vector<std::string>& modules, bool scene, TextRasterizer* texts);
 
     bool load(std::string* error) override;
     PictureSize size() const override;
+    void set_scale(double scale) override;
     std::string title() const override;
     std::string picture_stem() const override { return gauges_.front().name; }
     bool install(int mode, std::string* error) override;
@@ -29,6 +30,8 @@ public:
     void draw(Picture* picture) override;
     bool click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) override;
     bool hand_cursor_at(int x, int y) const override;
+    std::vector<WindowOutline> areas() const override;
+    std::string hint_at(int x, int y) const override;
     std::string modes() const override;
     void uninstall() override;
     std::vector<std::string> record_folders() const override;
@@ -42,7 +45,8 @@ private:
         std::string module;  // as given
         std::string name;    // the file's stem, for folders and titles
         std::unique_ptr<WindowsGauge> host;
-        GaugeRect rect;
+        GaugeRect rect;          // at scale 1
+        GaugeRect shown;         // in the picture at the window's scale
         FrameSnapshot snapshot;  // of the last frame run
         Picture frame;           // drawn from it, at the gauge's own size
     };
@@ -51,7 +55,7 @@ private:
     int gauge_at(int x, int y, int* gx, int* gy) const;
 
     std::vector<std::string> modules_;
-    int scale_;
+    double scale_ = 1;
     bool scene_;
     TextRasterizer* texts_;
     std::vector<Gauge> gauges_;

@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "engine/mouse_dispatch.h"
+#include "panel/drawing/scaling.h"
+#include "panel/drawing/scene.h"
 #include "panel/windows/command_line.h"
+#include "panel/windows/fly_view.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +38,21 @@ bool PanelScreen::load(std::string* error) {
         windows_.push_back(r);
     }
     pictures_.resize(panel_.windows.size());
+    set_scale(1);
     return true;
+}
+
+void PanelScreen::set_scale(double scale) {
+    scale_ = scale;
+    shown_.clear();
+    backgrounds_.clear();
+    for (size_t w = 0; w < windows_.size(); ++w) {
+        shown_.push_back(scale == 1 ? windows_[w] : scaled_rect(windows_[w], scale));
+        const LoadedWindow& lw = panel_.windows[w];
+        backgrounds_.push_back(scale == 1 || lw.background.width == 0
+                                   ? Picture()
+                                   : resample(lw.background, shown_[w].width, shown_[w].height));
+    }
 }
 
 std::string PanelScreen::title() const {
@@ -56,15 +73,76 @@ bool PanelScreen::faulted() const { return panel_.gauges.faulted(); }
 void PanelScreen::draw(Picture* picture) {
     for (size_t w = 0; w < panel_.windows.size(); ++w) {
         pictures_[w] = panel_.draw(w, snapshots_);
-        place_scaled(pictures_[w], windows_[w], picture);  // the same size: a copy
+        if (scale_ == 1) {
+            place_scaled(pictures_[w], windows_[w], picture);  // the same size: a copy
+            continue;
+        }
+        // The window at the scale shown: its background (or the outside view), then its gauges.
+        const LoadedWindow& lw = panel_.windows[w];
+        const GaugeRect& at = shown_[w];
+        Picture view = backgrounds_[w].width > 0 ? backgrounds_[w] : Picture(at.width, at.height);
+        if (backgrounds_[w].width == 0 && panel_.scene && !lw.gauges.empty()) {
+            const FrameSnapshot& first = snapshots_[lw.gauges[0].in_set];
+            draw_outside_view(first.pitch, first.bank, &view);
+        }
+        for (const LoadedGauge& g : lw.gauges) {
+            const GaugeRect own{g.rect.x, g.rect.y, g.rect.width, g.rect.height};
+            draw_gauge_view(*g.host, snapshots_[g.in_set], scaled_rect(own, scale_), Behind::Window, texts_, &view);
+        }
+        place_scaled(view, at, picture);
     }
 }
 
+int PanelScreen::window_at(int x, int y, int* wx, int* wy) const {
+    const int w = topmost_at(shown_, x, y);
+    if (w < 0) return -1;
+    const GaugeRect& at = shown_[static_cast<size_t>(w)];
+    const GaugeRect& own = windows_[static_cast<size_t>(w)];
+    gauge_point(at, GaugeSize{own.width, own.height}, x, y, wx, wy);
+    return w;
+}
+
+const MouseArea* PanelScreen::area_at(size_t w, int wx, int wy, size_t* gauge, int* gx, int* gy) const {
+    const LoadedWindow& lw = panel_.windows[w];
+    for (const GaugeHit& hit : gauges_at(lw.layout, wx, wy)) {
+        const size_t g = static_cast<size_t>(hit.gauge);
+        if (const MouseArea* a = mouse_area_at(lw.gauges[g].host->mouse_lists(), hit.x, hit.y, 0xFFFFFFFFu)) {
+            *gauge = g;
+            *gx = hit.x;
+            *gy = hit.y;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<WindowOutline> PanelScreen::areas() const {
+    std::vector<WindowOutline> out;
+    for (size_t w = 0; w < panel_.windows.size(); ++w) {
+        const LoadedWindow& lw = panel_.windows[w];
+        for (const LoadedGauge& g : lw.gauges) {
+            const GaugeRect own{windows_[w].x + g.rect.x, windows_[w].y + g.rect.y, g.rect.width, g.rect.height};
+            add_outlines(*g.host, scale_ == 1 ? own : scaled_rect(own, scale_), "", &out);
+        }
+    }
+    return out;
+}
+
+std::string PanelScreen::hint_at(int x, int y) const {
+    int wx = 0, wy = 0, gx = 0, gy = 0;
+    size_t g = 0;
+    const int w = window_at(x, y, &wx, &wy);
+    if (w < 0 || !area_at(static_cast<size_t>(w), wx, wy, &g, &gx, &gy)) return "";
+    const LoadedWindow& lw = panel_.windows[static_cast<size_t>(w)];
+    return lw.gauges[g].line->module + " " +
+           area_hint_at(*lw.gauges[g].host, gx, gy, panel_.gauges.mode(lw.gauges[g].in_set));
+}
+
 bool PanelScreen::click(int x, int y, bool right_button, int frame, std::string* what, std::string* replay) {
-    const int w = topmost_at(windows_, x, y);
+    int wx = 0, wy = 0;
+    const int w = window_at(x, y, &wx, &wy);
     if (w < 0) return false;
     const size_t wi = static_cast<size_t>(w);
-    const int wx = x - windows_[wi].x, wy = y - windows_[wi].y;
     PanelClick taken;
     if (!panel_.click(wi, wx, wy, right_button, what, &taken)) return false;
     *what = LoadedPanel::folder_name(*panel_.windows[wi].config) + " " + *what;
@@ -76,13 +154,11 @@ bool PanelScreen::click(int x, int y, bool right_button, int frame, std::string*
 }
 
 bool PanelScreen::hand_cursor_at(int x, int y) const {
-    const int w = topmost_at(windows_, x, y);
-    if (w < 0) return false;
-    const LoadedWindow& lw = panel_.windows[static_cast<size_t>(w)];
-    for (const GaugeHit& hit : gauges_at(lw.layout, x - windows_[static_cast<size_t>(w)].x, y - windows_[static_cast<size_t>(w)].y))
-        if (const MouseArea* a = mouse_area_at(lw.gauges[static_cast<size_t>(hit.gauge)].host->mouse_lists(), hit.x, hit.y, 0xFFFFFFFFu))
-            return a->cursor == kCursorHand;
-    return false;
+    int wx = 0, wy = 0, gx = 0, gy = 0;
+    size_t g = 0;
+    const int w = window_at(x, y, &wx, &wy);
+    const MouseArea* a = w < 0 ? nullptr : area_at(static_cast<size_t>(w), wx, wy, &g, &gx, &gy);
+    return a && a->cursor == kCursorHand;
 }
 
 std::string PanelScreen::modes() const { return panel_.gauges.modes_text(); }

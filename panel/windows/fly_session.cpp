@@ -24,7 +24,8 @@ namespace {
 constexpr int kRecordThreads = 2;
 
 const char kCommonHelp[] =
-    "mouse: the gauge's own mouse areas | F12: save the frame as PNG | F1: hide/show these keys | Esc: quit";
+    "mouse: the gauge's own mouse areas | O: outline them | F11: full screen | F12: save the picture as PNG | "
+    "F1: hide/show these keys | Esc: quit";
 
 std::string argument(const std::string& s) { return s.find(' ') == std::string::npos ? s : '"' + s + '"'; }
 
@@ -64,7 +65,7 @@ int FlySession::prepare() {
 
     start_watchdog(options_.timeout);
     if (options_.panel.panel.empty())
-        display_ = std::make_unique<GaugeRow>(options_.modules, options_.scale, options_.scene, texts_);
+        display_ = std::make_unique<GaugeRow>(options_.modules, options_.scene, texts_);
     else
         display_ = std::make_unique<PanelScreen>(options_.panel, texts_);
     if (!display_->load(&error)) return error_exit(error);
@@ -83,9 +84,11 @@ int FlySession::prepare() {
 int FlySession::run() {
     std::string error;
     const PictureSize size = display_->size();
-    picture_ = Picture(size.width, size.height);
     start_dir_ = utf8_name(fs::current_path());
-    if (!window_.open("panel fly", size.width, size.height, source_->keys_help() + " | " + kCommonHelp, &error)) {
+    // --panel's size is --screen's; the window opens smaller where the screen has no room for it.
+    const double scale = options_.panel.panel.empty() ? options_.scale : 1.0;
+    if (!window_.open("panel fly", size.width, size.height, scale, source_->keys_help() + " | " + kCommonHelp,
+                      &error)) {
         display_->uninstall();
         return error_exit(error);
     }
@@ -93,6 +96,7 @@ int FlySession::run() {
         recorder_ = std::make_unique<FramePool>(kRecordThreads, "a recorded frame of " + std::to_string(size.width) +
                                                                     " x " + std::to_string(size.height) + " pixels");
     source_->start(*this);
+    started_ = true;
 
     LARGE_INTEGER frequency, now;
     QueryPerformanceFrequency(&frequency);
@@ -153,6 +157,12 @@ void FlySession::on_key(unsigned key, bool down, bool repeat) {
             case VK_F12:
                 if (!repeat) save_picture();
                 return;
+            case VK_F11:
+                if (!repeat) window_.toggle_full_screen();
+                return;
+            case 'O':
+                if (!repeat) window_.toggle_outlines();
+                return;
             case VK_SPACE:
                 if (repeat) return;
                 paused_ = !paused_ || !source_->can_play();
@@ -173,6 +183,7 @@ void FlySession::on_click(int x, int y, bool right_button) {
     if (!display_->click(x, y, right_button, before, &what, &replay)) return;  // no area takes it: nothing happens
     click_log_ += "# " + replay + "\n";
     note(what);
+    refresh_hover();
     if (paused_) {
         // Paused, the shown frame runs again to show what the click did.
         source_->run_again(*this);
@@ -182,6 +193,28 @@ void FlySession::on_click(int x, int y, bool right_button) {
 }
 
 bool FlySession::hand_cursor_at(int x, int y) { return display_->hand_cursor_at(x, y); }
+
+void FlySession::on_hover(int x, int y, bool inside) {
+    hover_x_ = x;
+    hover_y_ = y;
+    hovering_ = inside;
+    const std::string was = hover_;
+    refresh_hover();
+    if (hover_ != was && started_) update_title();
+}
+
+void FlySession::refresh_hover() { hover_ = hovering_ ? display_->hint_at(hover_x_, hover_y_) : ""; }
+
+void FlySession::on_scale(double scale) {
+    display_->set_scale(scale);
+    picture_ = Picture(window_.picture_size().width, window_.picture_size().height);
+    window_.set_outlines(display_->areas());
+    if (!started_) return;
+    // The frame shown, drawn again at the new scale; nothing runs and nothing more is recorded.
+    display_->draw(&picture_);
+    window_.show(picture_);
+    update_title();
+}
 
 void FlySession::save_picture() {
     const int frame = source_->shown_frame();
@@ -210,7 +243,9 @@ void FlySession::update_title() {
     std::string title = "panel fly: " + display_->title() + " | " + source_->title();
     if (!display_->modes().empty()) title += " | " + display_->modes();
     if (paused_) title += " | paused";
+    if (window_.scale() != 1) title += " | shown at " + std::to_string(static_cast<int>(std::lround(window_.scale() * 100))) + "%";
     if (!note_.empty() && ticks_ <= note_until_) title += " | " + note_;
+    if (!hover_.empty()) title += " | " + hover_;
     window_.set_title(title);
 }
 

@@ -44,12 +44,16 @@ private:
     void on_key(unsigned key, bool down, bool repeat) override;
     void on_click(int x, int y, bool right_button) override;
     bool hand_cursor_at(int x, int y) override;
+    void on_hover(int x, int y, bool inside) override;
+    void on_scale(double scale) override;
     // FrameRunner
     void run(int frame) override;
     void show() override;
     void note(const std::string& text) override;
     void pause() override { paused_ = true; }
 
+    // Says again what a click under the mouse would do (after a click changed it).
+    void refresh_hover();
     void save_picture();
     void update_title();
     // Uninstalls the gauges and completes or drops the recording; the exit code.
@@ -62,6 +66,10 @@ private:
     FlyWindow window_;
     Picture picture_;
     bool stop_ = false;
+    bool started_ = false;   // a frame has run: the picture can be drawn
+    std::string hover_;      // what a click under the mouse would do
+    int hover_x_ = 0, hover_y_ = 0;
+    bool hovering_ = false;
     bool paused_ = false;
     std::string click_log_;  // the clicks as render options
 

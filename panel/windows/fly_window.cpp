@@ -2,6 +2,7 @@
 #include "panel/windows/fly_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,11 @@ const char kClassName[] = "PanelFlyWindow";
 constexpr int kHelpMargin = 4;
 constexpr COLORREF kHelpBackground = RGB(32, 32, 32);
 constexpr COLORREF kHelpText = RGB(200, 200, 200);
+constexpr COLORREF kOutline = RGB(255, 210, 60);
+constexpr COLORREF kLabelBackground = RGB(0, 0, 0);
+// The smallest client area the window may be given.
+constexpr int kMinimumWidth = 160, kMinimumHeight = 120;
+constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
 
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -26,7 +32,7 @@ bool register_class(std::string* error) {
     if (registered) return true;
     WNDCLASSEXA c{};
     c.cbSize = sizeof c;
-    c.style = CS_HREDRAW | CS_VREDRAW;
+    c.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     c.lpfnWndProc = window_procedure;
     c.hInstance = GetModuleHandleA(nullptr);
     c.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -80,24 +86,43 @@ void use_desktop_of_display() {
 FlyWindow::~FlyWindow() {
     close();
     if (font_) DeleteObject(font_);
+    if (label_font_) DeleteObject(label_font_);
 }
 
-bool FlyWindow::open(const std::string& title, int width, int height, const std::string& help, std::string* error) {
+bool FlyWindow::open(const std::string& title, int width, int height, double scale, const std::string& help,
+                     std::string* error) {
     if (!register_class(error)) return false;
-    width_ = width;
-    height_ = height;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
     help_ = help;
-    picture_ = Picture(width, height);
     font_ = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    window_ = CreateWindowExA(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, width, height,
+    label_font_ = CreateFontA(-12, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+    window_ = CreateWindowExA(0, kClassName, title.c_str(), kWindowedStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320, 240,
                               nullptr, nullptr, GetModuleHandleA(nullptr), this);
     if (!window_) {
         *error = no_window_reason(GetLastError());
         return false;
     }
-    resize_to_content();
+    // The largest client area the work area of the window's screen holds.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT work{0, 0, 1024, 768};
+    if (GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) work = monitor.rcWork;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, 0);
+    const int room_width = (work.right - work.left) - (frame.right - frame.left);
+    const int room_height = (work.bottom - work.top) - (frame.bottom - frame.top);
+    double fit = std::min(scale, static_cast<double>(room_width) / width_);
+    fit = std::min(fit, static_cast<double>(room_height - help_height(static_cast<int>(width_ * fit))) / height_);
+    if (fit < scale) scale = std::max(fit, 0.05);
+    const int client_width = std::max(kMinimumWidth, static_cast<int>(std::lround(width_ * scale)));
+    RECT want{0, 0, client_width, static_cast<int>(std::lround(height_ * scale)) + help_height(client_width)};
+    AdjustWindowRectEx(&want, kWindowedStyle, FALSE, 0);
+    SetWindowPos(window_, nullptr, work.left, work.top, want.right - want.left, want.bottom - want.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    fit_to_client();
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
     SetForegroundWindow(window_);
@@ -105,24 +130,39 @@ bool FlyWindow::open(const std::string& title, int width, int height, const std:
     return true;
 }
 
-void FlyWindow::resize_to_content() {
-    // The help text wraps to the picture's width.
-    help_height_ = 0;
-    if (help_shown_ && !help_.empty()) {
-        HDC dc = GetDC(window_);
-        HGDIOBJ old = SelectObject(dc, font_);
-        RECT r{0, 0, std::max(1, width_ - 2 * kHelpMargin), 0};
-        DrawTextA(dc, help_.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        SelectObject(dc, old);
-        ReleaseDC(window_, dc);
-        help_height_ = r.bottom - r.top + 2 * kHelpMargin;
-    }
-    RECT want{0, 0, width_, height_ + help_height_};
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
-    AdjustWindowRectEx(&want, style, FALSE, 0);
-    SetWindowPos(window_, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+// The height of the help strip, its text wrapped to the client's width.
+int FlyWindow::help_height(int client_width) const {
+    if (!help_shown_ || help_.empty()) return 0;
+    HDC dc = GetDC(window_);
+    HGDIOBJ old = SelectObject(dc, font_);
+    RECT r{0, 0, std::max(1, client_width - 2 * kHelpMargin), 0};
+    DrawTextA(dc, help_.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(window_, dc);
+    return r.bottom - r.top + 2 * kHelpMargin;
+}
+
+void FlyWindow::fit_to_client() {
+    if (!window_) return;
+    RECT client;
+    GetClientRect(window_, &client);
+    client_width_ = client.right - client.left;
+    client_height_ = client.bottom - client.top;
+    help_height_ = help_height(client_width_);
+    const int room = std::max(1, client_height_ - help_height_);
+    const double scale =
+        std::max(0.01, std::min(static_cast<double>(client_width_) / width_, static_cast<double>(room) / height_));
+    const int shown_width = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+    const int shown_height = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+    picture_x_ = std::max(0, (client_width_ - shown_width) / 2);
+    picture_y_ = std::max(0, (room - shown_height) / 2);
     InvalidateRect(window_, nullptr, FALSE);
+    if (scale == scale_ && shown_width == shown_width_ && shown_height == shown_height_) return;
+    scale_ = scale;
+    shown_width_ = shown_width;
+    shown_height_ = shown_height;
+    picture_ = Picture(shown_width_, shown_height_);
+    events_->on_scale(scale_);
 }
 
 bool FlyWindow::pump() {
@@ -141,40 +181,76 @@ void FlyWindow::wait(int milliseconds) {
 }
 
 void FlyWindow::show(const Picture& picture) {
-    if (!window_ || picture.width != width_ || picture.height != height_) return;
+    if (!window_ || picture.width != shown_width_ || picture.height != shown_height_) return;
     picture_.pixels = picture.pixels;
     HDC dc = GetDC(window_);
+    draw_picture(dc);
+    if (outlines_shown_) draw_outlines(dc);
+    ReleaseDC(window_, dc);
+}
+
+void FlyWindow::draw_picture(HDC dc) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top row first
+    info.bmiHeader.biWidth = shown_width_;
+    info.bmiHeader.biHeight = -shown_height_;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, width_, height_, 0, 0, 0, height_, picture_.pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(window_, dc);
+    SetDIBitsToDevice(dc, picture_x_, picture_y_, shown_width_, shown_height_, 0, 0, 0, shown_height_,
+                      picture_.pixels.data(), &info, DIB_RGB_COLORS);
+}
+
+// Each area a dashed outline, its name in a box below it (above it at the bottom edge).
+void FlyWindow::draw_outlines(HDC dc) {
+    HPEN pen = CreatePen(PS_DASH, 1, kOutline);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HGDIOBJ old_font = SelectObject(dc, label_font_);
+    SetBkMode(dc, TRANSPARENT);  // the dashes' gaps show the picture; ETO_OPAQUE fills the label's box
+    SetBkColor(dc, kLabelBackground);
+    SetTextColor(dc, kOutline);
+    for (const WindowOutline& o : outlines_) {
+        const int x = picture_x_ + o.x, y = picture_y_ + o.y;
+        Rectangle(dc, x, y, x + o.width, y + o.height);
+        SIZE text{};
+        GetTextExtentPoint32A(dc, o.label.c_str(), static_cast<int>(o.label.size()), &text);
+        const int text_width = static_cast<int>(text.cx), text_height = static_cast<int>(text.cy);
+        int ty = y + o.height + 2;
+        if (ty + text_height > picture_y_ + shown_height_) ty = std::max(picture_y_, y - text_height - 2);
+        const int tx = std::max(picture_x_, std::min(x, picture_x_ + shown_width_ - text_width - 4));
+        RECT box{tx, ty, tx + text_width + 4, ty + text_height};
+        ExtTextOutA(dc, tx + 2, ty, ETO_OPAQUE, &box, o.label.c_str(), static_cast<UINT>(o.label.size()), nullptr);
+    }
+    SelectObject(dc, old_font);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
 }
 
 void FlyWindow::paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window_, &ps);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, width_, height_, 0, 0, 0, height_, picture_.pixels.data(), &info, DIB_RGB_COLORS);
+    // Black around the picture, where the window's proportions are not the gauges'.
+    const int room = client_height_ - help_height_;
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT around[] = {{0, 0, client_width_, picture_y_},
+                           {0, picture_y_ + shown_height_, client_width_, room},
+                           {0, picture_y_, picture_x_, picture_y_ + shown_height_},
+                           {picture_x_ + shown_width_, picture_y_, client_width_, picture_y_ + shown_height_}};
+    for (const RECT& r : around)
+        if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, black);
+    draw_picture(dc);
+    if (outlines_shown_) draw_outlines(dc);
     if (help_height_ > 0) {
-        RECT strip{0, height_, width_, height_ + help_height_};
+        RECT strip{0, room, client_width_, client_height_};
         HBRUSH brush = CreateSolidBrush(kHelpBackground);
         FillRect(dc, &strip, brush);
         DeleteObject(brush);
         HGDIOBJ old = SelectObject(dc, font_);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kHelpText);
-        RECT text{kHelpMargin, height_ + kHelpMargin, width_ - kHelpMargin, height_ + help_height_};
+        RECT text{kHelpMargin, room + kHelpMargin, client_width_ - kHelpMargin, client_height_};
         DrawTextA(dc, help_.c_str(), -1, &text, DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
     }
@@ -187,7 +263,40 @@ void FlyWindow::set_title(const std::string& title) {
 
 void FlyWindow::toggle_help() {
     help_shown_ = !help_shown_;
-    if (window_) resize_to_content();
+    fit_to_client();
+}
+
+void FlyWindow::toggle_full_screen() {
+    if (!window_) return;
+    if (!full_screen_) {
+        placement_.length = sizeof placement_;
+        GetWindowPlacement(window_, &placement_);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+        const RECT& r = monitor.rcMonitor;
+        SetWindowLongA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+        SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+        full_screen_ = true;
+    } else {
+        SetWindowLongA(window_, GWL_STYLE, kWindowedStyle | WS_VISIBLE);
+        SetWindowPlacement(window_, &placement_);
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        full_screen_ = false;
+    }
+    fit_to_client();
+}
+
+void FlyWindow::set_outlines(std::vector<WindowOutline> outlines) {
+    outlines_ = std::move(outlines);
+    if (outlines_shown_ && window_) InvalidateRect(window_, nullptr, FALSE);
+}
+
+void FlyWindow::toggle_outlines() {
+    outlines_shown_ = !outlines_shown_;
+    if (window_) InvalidateRect(window_, nullptr, FALSE);
 }
 
 void FlyWindow::close() {
@@ -198,9 +307,16 @@ void FlyWindow::close() {
     DestroyWindow(w);
 }
 
+bool FlyWindow::picture_point(int cx, int cy, int* x, int* y) const {
+    *x = cx - picture_x_;
+    *y = cy - picture_y_;
+    return *x >= 0 && *y >= 0 && *x < shown_width_ && *y < shown_height_;
+}
+
 LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    const int x = static_cast<short>(LOWORD(lparam));
-    const int y = static_cast<short>(HIWORD(lparam));
+    const int cx = static_cast<short>(LOWORD(lparam));
+    const int cy = static_cast<short>(HIWORD(lparam));
+    int x = 0, y = 0;
     switch (message) {
         case WM_PAINT:
             if (!window_) break;  // still being made
@@ -208,7 +324,20 @@ LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
         case WM_ERASEBKGND:
             return 1;  // paint() covers the whole client area
+        case WM_SIZE:
+            if (window_ && wparam != SIZE_MINIMIZED) fit_to_client();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            RECT least{0, 0, kMinimumWidth, kMinimumHeight};
+            AdjustWindowRectEx(&least, kWindowedStyle, FALSE, 0);
+            auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+            info->ptMinTrackSize.x = least.right - least.left;
+            info->ptMinTrackSize.y = least.bottom - least.top;
+            return 0;
+        }
         case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:  // F10 and Alt come as system keys
+            if (message == WM_SYSKEYDOWN && wparam != VK_F10) break;
             events_->on_key(static_cast<unsigned>(wparam), true, (lparam & (1 << 30)) != 0);
             return 0;
         case WM_KEYUP:
@@ -216,14 +345,31 @@ LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-            if (x < width_ && y < height_) events_->on_click(x, y, message == WM_RBUTTONDOWN);
+        case WM_LBUTTONDBLCLK:  // a quick second click is a click too
+        case WM_RBUTTONDBLCLK:
+            if (picture_point(cx, cy, &x, &y))
+                events_->on_click(x, y, message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (!tracking_mouse_) {
+                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+                tracking_mouse_ = TrackMouseEvent(&track) != FALSE;
+            }
+            {
+                const bool inside = picture_point(cx, cy, &x, &y);
+                events_->on_hover(x, y, inside);
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            tracking_mouse_ = false;
+            events_->on_hover(0, 0, false);
             return 0;
         case WM_SETCURSOR:
             if (window_ && LOWORD(lparam) == HTCLIENT) {
                 POINT p;
                 GetCursorPos(&p);
                 ScreenToClient(window_, &p);
-                const bool hand = p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_ && events_->hand_cursor_at(p.x, p.y);
+                const bool hand = picture_point(p.x, p.y, &x, &y) && events_->hand_cursor_at(x, y);
                 SetCursor(LoadCursor(nullptr, hand ? IDC_HAND : IDC_ARROW));
                 return TRUE;
             }

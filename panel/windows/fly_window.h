@@ -2,19 +2,28 @@
 // below it and a title, and passes keys, clicks and the mouse's position on
 // to its owner.
 //
+// The window may take any size (its frame, maximising, F11 full screen):
+// the picture shown is the gauges at the largest scale that fits the room
+// above the help strip, centred on black, and the owner draws it at that
+// scale itself (on_scale), so that what the window shows is drawn as the
+// panel scales a gauge, not stretched. Points handed to the owner are
+// points of that picture. It opens at the scale asked for, or smaller where
+// the screen it opens on has no room for it.
+//
 // Everything runs on the thread that made the window, the module's thread:
 // a gauge's mouse handler runs inside on_click, as the simulator calls it.
 // The picture is shown pixel for pixel (SetDIBitsToDevice), so what the
 // window shows is exactly the picture handed to show().
 //
 //   FlyWindow window(&events);
-//   if (!window.open("panel fly", width, height, help, &error)) ...;
+//   if (!window.open("panel fly", width, height, scale, help, &error)) ...;
 //   while (window.pump()) { ... window.show(picture); window.wait_until(next); }
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "panel/drawing/picture.h"
 
@@ -38,6 +47,17 @@ public:
     virtual void on_click(int x, int y, bool right_button) = 0;
     // Whether the hand cursor shows at a point of the picture.
     virtual bool hand_cursor_at(int x, int y) = 0;
+    // The mouse moved to a point of the picture, or left it (inside false).
+    virtual void on_hover(int x, int y, bool inside) = 0;
+    // The window took another size: the picture is now shown `scale` times
+    // the gauges' own size; the owner draws it so and shows it.
+    virtual void on_scale(double scale) = 0;
+};
+
+// A mouse area outlined over the picture, with its name.
+struct WindowOutline {
+    int x = 0, y = 0, width = 0, height = 0;  // a rectangle of the picture
+    std::string label;
 };
 
 class FlyWindow {
@@ -47,16 +67,30 @@ public:
     FlyWindow(const FlyWindow&) = delete;
     FlyWindow& operator=(const FlyWindow&) = delete;
 
-    // Opens the window with a picture area of width x height and the help
-    // text in a strip below it; false with *error when Windows refuses.
-    bool open(const std::string& title, int width, int height, const std::string& help, std::string* error);
+    // Opens the window for gauges of width x height (at scale 1), shown
+    // `scale` times that, or at the largest scale at which it fits the
+    // screen's work area when that is smaller, with the help text in a
+    // strip below; false with *error when Windows refuses.
+    bool open(const std::string& title, int width, int height, double scale, const std::string& help,
+              std::string* error);
+    // The scale the picture is shown at, and its size there.
+    double scale() const { return scale_; }
+    PictureSize picture_size() const { return PictureSize{shown_width_, shown_height_}; }
     // Handles every waiting message; false once the window was closed.
     bool pump();
     // Waits for a message or until `milliseconds` have passed.
     void wait(int milliseconds);
+    // Shows a picture of picture_size() (others are not shown).
     void show(const Picture& picture);
     void set_title(const std::string& title);
     void toggle_help();
+    // Between a window and the whole screen it is on (F11).
+    void toggle_full_screen();
+    bool full_screen() const { return full_screen_; }
+    // The mouse areas drawn over the picture while outlines are shown.
+    void set_outlines(std::vector<WindowOutline> outlines);
+    void toggle_outlines();
+    bool outlines_shown() const { return outlines_shown_; }
     void close();
     bool is_open() const { return window_ != nullptr; }
 
@@ -64,14 +98,31 @@ public:
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 private:
-    void resize_to_content();
+    int help_height(int client_width) const;
+    // Fits the picture to the client area; tells the owner when its scale changed.
+    void fit_to_client();
     void paint();
+    void draw_picture(HDC dc);
+    void draw_outlines(HDC dc);
+    bool picture_point(int cx, int cy, int* x, int* y) const;
 
     FlyWindowEvents* events_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
-    int width_ = 0, height_ = 0, help_height_ = 0;
+    HFONT label_font_ = nullptr;
+    int width_ = 0, height_ = 0;                // the gauges at scale 1
+    double scale_ = 1;
+    int shown_width_ = 0, shown_height_ = 0;    // the picture at scale_
+    int picture_x_ = 0, picture_y_ = 0;         // its top-left in the client area
+    int client_width_ = 0, client_height_ = 0;
+    int help_height_ = 0;
     bool help_shown_ = true;
     std::string help_;
     Picture picture_;
+    std::vector<WindowOutline> outlines_;
+    bool outlines_shown_ = false;
+    bool full_screen_ = false;
+    WINDOWPLACEMENT placement_{};  // before full screen
+    DWORD windowed_style_ = 0;
+    bool tracking_mouse_ = false;
 };

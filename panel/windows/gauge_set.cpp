@@ -70,12 +70,17 @@ void GaugeSet::uninstall() {
 }
 
 std::string GaugeSet::modes_text() const {
+    // "HUD: approach (mode 2)": the mode by the name the table of gauges with modes gives it.
+    auto text_of = [this](const Module& m) {
+        const std::string title = mode_title(descriptor_name(*gauges_[m.first_gauge].host), m.mode);
+        return (title.empty() ? "mode" : title + " (mode") + " " + std::to_string(m.mode) + (title.empty() ? "" : ")");
+    };
     std::vector<const Module*> with_modes;
     for (const Module& m : modules_)
         if (m.mode >= 0) with_modes.push_back(&m);
-    if (with_modes.size() == 1) return "mode " + std::to_string(with_modes[0]->mode);
+    if (with_modes.size() == 1) return text_of(*with_modes[0]);
     std::string text;
-    for (const Module* m : with_modes) text += (text.empty() ? "" : ", ") + m->name + " mode " + std::to_string(m->mode);
+    for (const Module* m : with_modes) text += (text.empty() ? "" : ", ") + m->name + " " + text_of(*m);
     return text;
 }
 

@@ -13,7 +13,7 @@
 //   if (!set.install(mode, &error)) ...            // mode -1: as every load starts
 //   set.run_frame(frame, &flight, &snapshots);     // every gauge, in order
 //   set.click(g, x, y, right, &what, &area);       // the module's mode follows
-//   set.modes_text()                               // "mode 1", for titles
+//   set.modes_text()                               // "HUD: primary (mode 1)", for titles
 //   set.uninstall();
 #pragma once
 
@@ -50,8 +50,9 @@ public:
     // The display mode of gauge g's module as its mode areas set it; -1
     // for a module without display modes.
     int mode(size_t g) const { return modules_[gauges_[g].module].mode; }
-    // Every module's mode for a title: "mode 1" with one module that has
-    // display modes, "qelmora mode 1, hud2 mode 3" with several, "" with none.
+    // Every module's mode for a title: "HUD: primary (mode 1)" with one
+    // module that has display modes, "qelmora HUD: primary (mode 1), hud2
+    // HUD: approach, no lines (mode 3)" with several, "" with none.
     std::string modes_text() const;
 
     // Whether a module misbehaved.

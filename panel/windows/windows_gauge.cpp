@@ -266,14 +266,18 @@ void WindowsGauge::after_call(const ModuleCall&) { watch_end(); }
 
 void WindowsGauge::frame_drawn(int) {
     values_.read(driver_, plan_, snapshot_);
-    for (size_t i = 0; i < driver_.size(); ++i) {
-        if (!driver_.view(i).has_text()) continue;
-        const char* text = driver_.text(i);
-        snapshot_->elements[i].text =
-            texts_->render(text_styles_[i], std::string(text, strnlen(text, driver_.text_capacity(i))));
-    }
+    render_texts(texts_, snapshot_);
     snapshot_->pitch = flight_->value(var_token::pitch);
     snapshot_->bank = flight_->value(var_token::bank);
+}
+
+void WindowsGauge::render_texts(TextRasterizer* texts, FrameSnapshot* snapshot) const {
+    for (size_t i = 0; i < driver_.size() && i < snapshot->elements.size(); ++i) {
+        if (!driver_.view(i).has_text()) continue;
+        const char* text = driver_.text(i);
+        snapshot->elements[i].text =
+            texts->render(text_styles_[i], std::string(text, strnlen(text, driver_.text_capacity(i))));
+    }
 }
 
 void WindowsGauge::serve() { shared_table().serve(this); }

@@ -68,6 +68,9 @@ public:
     void uninstall();
 
     const GaugePlan& plan() const { return plan_; }
+    // The last frame's texts rendered again through `texts` into *snapshot:
+    // for a drawing at another size, through a ScaledTextRasterizer.
+    void render_texts(TextRasterizer* texts, FrameSnapshot* snapshot) const;
     const GaugeDescriptor& gauge() const { return *gauge_; }
     const ModuleLinkage& linkage() const { return *linkage_; }
     // The loaded library (its HMODULE): gauges of one module share it.

@@ -4,7 +4,8 @@
 # Runs panel fly in its own Xvfb display and checks, with xdotool and
 # ImageMagick (installed by ./run setup):
 #   - played back with --record and --scale 2: the window at a paused frame
-#     is render's PNG of that frame, doubled; clicks on the mode and the
+#     is render --panel's PNG of the HUD at twice its size (the panel's own
+#     scaling); clicks on the mode and the
 #     guidance-cue areas change the next frames exactly as render --click
 #     does; a click on no area does nothing; F12 writes what the window
 #     shows; Escape ends with exit 0 and the recording is render's files;
@@ -16,6 +17,10 @@
 #     one window chosen shows just that window;
 #   - flown live, Right held for two seconds banks the aircraft to the
 #     right on the HUD and on the outside view;
+#   - resized to 800 x 600: the window is render --panel's HUD at that size,
+#     O outlines the mouse areas, a click at the new scale is render's click
+#     at the gauge point under it; F11 fills the screen; --scale 4 opens a
+#     window that fits the screen;
 #   - in the build's own prefix, while a run without a display uses it, the
 #     window opens all the same;
 #   - render's errors and exit codes, and a module that misbehaves.
@@ -99,13 +104,26 @@ wait_exit() {  # the exit code of panel fly, waiting up to 20 s
 }
 same() { [[ $(compare -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 differ() { ! same "$1" "$2"; }
-doubled() { convert "$1" -sample 200% "$2"; }
 render() {  # render OUT ARGS...: panel render of the approach into OUT
     local out=$1
     shift
     "$wine_run" "$panel" render "$hud" --flight "$flights/approach.csv" --scene --out "$out" "$@" >/dev/null 2>"$out.err"
 }
 
+# The panel's own scaling: the window at W x H shows what render --panel
+# draws of a panel.cfg with the HUD at W x H on a W x H screen.
+hud_panel() {  # hud_panel W H: writes hud-WxH/panel.cfg
+    mkdir -p "hud-$1x$2"
+    printf '[Window Titles]\nWindow00=HUD\n\n[Window00]\nsize_mm=%s\nposition=0\nvisible=1\ngauge00=qelmora!qelmor, 0, 0, %s, %s\n' \
+        "$1" "$1" "$2" >"hud-$1x$2/panel.cfg"
+}
+scaled_render() {  # scaled_render OUT W H ARGS...: render --panel of the HUD at W x H into OUT/window-00
+    local out=$1 w=$2 h=$3
+    shift 3
+    hud_panel "$w" "$h"
+    "$wine_run" "$panel" render --panel "hud-${w}x${h}/panel.cfg" --gauges "$(dirname "$hud")" --screen "${w}x${h}" \
+        --flight "$flights/approach.csv" --scene --mode 1 --out "$out" "$@" >/dev/null 2>"$out.err"
+}
 echo "== the build's prefix, shared with a run that has no display"
 # A render without a display starts the prefix's shared desktop without
 # one; panel fly opens its window on a desktop of its own for our display.
@@ -140,7 +158,7 @@ click_at 20 1500 1   # gauge (10, 750): no area
 sleep 0.5
 check "a click on no area runs nothing" [ "$(shown_frame)" == "$paused" ]
 click_at 241 141 1   # gauge (120, 70): the mode area, mode 1 -> 2
-wait_title 'mode 2'
+wait_title 'HUD: approach \(mode 2\)'
 click_at 1024 600 1  # gauge (512, 300): the guidance cue
 sleep 0.5
 capture clicked.png 2048 1536
@@ -160,13 +178,15 @@ render plain --frames 0-"$paused" --mode 1
 render clicks --frames 0-$((paused + 1)) --mode 1 --click "$paused:120,70" --click "$paused:512,300"
 p=$(printf 'frame-%05d.png' "$paused")
 n=$(printf 'frame-%05d.png' $((paused + 1)))
-doubled "plain/$p" plain-doubled.png
-doubled "clicks/$p" clicks-doubled.png
-doubled "clicks/$n" stepped-doubled.png
-check "the window at paused frame $paused is render's frame, doubled" same paused.png plain-doubled.png
+# At scale 2 the window shows what render --panel draws of the HUD at 2048 x 1536.
+scaled_render plain2x 2048 1536 --frames "$paused-$paused"
+scaled_render clicks2x 2048 1536 --frames "$paused-$((paused + 1))" --click "$paused:241,141" --click "$paused:1024,600"
+check "the window at paused frame $paused is render --panel's frame of the HUD at twice its size" \
+    same paused.png "plain2x/window-00/$p"
 check "the clicks change what the window shows" differ paused.png clicked.png
-check "after the clicks the window is render's frame with the same --click" same clicked.png clicks-doubled.png
-check "the next frame too" same stepped.png stepped-doubled.png
+check "after the clicks the window is render --panel's frame with the same --click" \
+    same clicked.png "clicks2x/window-00/$p"
+check "the next frame too" same stepped.png "clicks2x/window-00/$n"
 check "F12 wrote $saved, what the window showed" same "$saved" stepped.png
 # Recorded, in the order shown: frames 0 to the paused one, the paused one
 # again after each click, the next.
@@ -188,7 +208,7 @@ sleep 0.5
 both_paused=$(shown_frame)
 check "a click on the GPS dial runs nothing" [ "$(shown_frame)" == "$both_paused" ]
 click_at 120 70 1    # the HUD's mode area: mode 0 -> 1
-wait_title 'mode 1'
+wait_title 'HUD: primary \(mode 1\)'
 capture both.png 1149 768
 convert both.png -crop 1024x768+0+0 +repage both-hud.png
 convert both.png -crop 125x125+1024+0 +repage both-gps.png
@@ -201,6 +221,54 @@ check "Escape ends it with exit 0" [ $? == 0 ]
     >/dev/null 2>&1
 check "the HUD on the left is render's frame with the click" same both-hud.png "both-render/$(printf 'frame-%05d.png' "$both_paused")"
 check "the GPS dial on the right is render's frame" same both-gps.png "gps-render/$(printf 'frame-%05d.png' "$both_paused")"
+
+echo "== the window resized, full screen, the areas outlined, and a start size that fits"
+start_fly resize "$hud" --flight "$flights/approach.csv" --scene --mode 1 --record rrec || exit 1
+wait_title ' frame [2-9][0-9] ' && key space && wait_title 'paused'
+rp=$(shown_frame)
+key F1  # no key strip: the picture has the whole window
+xdotool windowsize "$win" 800 600
+wait_title 'shown at 78%'
+capture resized.png 800 600
+key o
+sleep 0.5
+capture resized-areas.png 800 600
+key o
+click_at 97 59 1     # gauge (124, 75) at 800 / 1024: the mode area, mode 1 -> 2
+wait_title 'HUD: approach \(mode 2\)'
+capture resized-clicked.png 800 600
+key F11
+wait_title 'shown at 234%'
+key o
+sleep 0.5
+import -window "$win" full-screen.png
+key o
+key F11
+wait_title 'shown at 78%'
+key Escape
+wait_exit
+check "the resized window ends with exit 0" [ $? == 0 ]
+scaled_render rs-plain 800 600 --frames "$rp-$rp"
+scaled_render rs-click 800 600 --frames "$rp-$rp" --click "$rp:97,59"
+render rs-native --frames "$rp-$rp" --mode 1 --click "$rp:124,75"
+rpf=$(printf 'frame-%05d.png' "$rp")
+check "resized to 800 x 600, the window shows the HUD as the panel scales a panel.cfg's gauge to 800 x 600" \
+    same resized.png "rs-plain/window-00/$rpf"
+check "O outlines the mouse areas" differ resized.png resized-areas.png
+check "a click at the new scale is the click at the gauge point under it: render --panel's frame with that --click" \
+    same resized-clicked.png "rs-click/window-00/$rpf"
+check "and the recorded frame is render's with --click $rp:124,75 at 1:1" \
+    same "rrec/$(printf 'frame-%05d.png' $((rp + 1)))" "rs-native/$rpf"
+check "F11 fills the screen (2400 x 1900)" [ "$(identify -format '%wx%h' full-screen.png)" == 2400x1900 ]
+
+# --scale 4 asks for 4096 x 3072 on a 2400 x 1900 screen: the window opens as large as the screen holds.
+start_fly big "$hud" --flight "$flights/approach.csv" --scale 4 || exit 1
+wait_title ' frame [0-9]+ '
+big_width=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+check "with --scale 4 the window fits the 2400-pixel screen ($big_width wide, $(title | grep -o 'shown at [0-9]*%'))" \
+    [ "${big_width:-9999}" -le 2400 ]
+key Escape
+wait_exit
 
 echo "== an aircraft's panel: its windows on the screen, each gauge clickable"
 gauges=(--gauges "$(dirname "$hud")" --gauges "$(dirname "$gps")")
@@ -218,9 +286,9 @@ capture panel-paused.png 1024 768
 click_at 884 600 1   # the GPS dial (its areas take no click): nothing
 sleep 0.5
 check "a click on the GPS window runs nothing" [ "$(shown_frame)" == "$pp" ]
-check "and leaves the HUD's mode" bash -c "[[ '$(title)' == *'mode 1 '* ]]"
+check "and leaves the HUD's mode" bash -c "[[ '$(title)' == *'(mode 1)'* ]]"
 click_at 120 70 1    # the HUD's mode area, its gauge point (120, 70): mode 1 -> 2
-wait_title 'mode 2'
+wait_title 'HUD: approach \(mode 2\)'
 capture panel-clicked.png 1024 768
 key Right
 wait_title "frame $((pp + 1)) "
@@ -323,7 +391,7 @@ expect() {
 }
 printf 'pitch,bank\n1,x\n' >bad.csv
 expect 2 "fly needs a module"
-expect 2 "--scale needs a whole number from 1 to 4" "$hud" --scale 5
+expect 2 "--scale needs a number above 0.1 and at most 4" "$hud" --scale 5
 expect 2 "unknown option --frames" "$hud" --frames 1-2
 expect 1 "no-such.gau: no such file" no-such.gau
 expect 1 "no-such.csv: no such file" "$hud" --flight no-such.csv

@@ -109,11 +109,11 @@ TEST(CommandOptions, EveryBadCommandLineGetsItsUsageError) {
 TEST(CommandOptions, SharedNamesMeanWhatTheCommandTakes) {
     CommandLine fly, sheet;
     std::string problem;
-    ASSERT_TRUE(parse_command_line({"--scale", "3"}, {Opt::window_scale}, &fly, &problem));
-    EXPECT_EQ(fly.values.scale, 3);
+    ASSERT_TRUE(parse_command_line({"--scale", "0.75"}, {Opt::window_scale}, &fly, &problem));
+    EXPECT_EQ(fly.values.scale, 0.75);
     CommandLine fly_again;
-    EXPECT_FALSE(parse_command_line({"--scale", "0.5"}, {Opt::window_scale}, &fly_again, &problem));
-    EXPECT_EQ(problem, "--scale needs a whole number from 1 to 4 (got '0.5')");
+    EXPECT_FALSE(parse_command_line({"--scale", "5"}, {Opt::window_scale}, &fly_again, &problem));
+    EXPECT_EQ(problem, "--scale needs a number above 0.1 and at most 4 (got '5')");
     ASSERT_TRUE(parse_command_line({"--scale", "0.5", "--labels", "a,,b"}, {Opt::sheet_scale, Opt::labels}, &sheet,
                                    &problem));
     EXPECT_DOUBLE_EQ(sheet.values.sheet_scale, 0.5);

@@ -217,15 +217,17 @@ TEST_F(LoadedPanelTest, TwoHudLinesOfOneModuleReachTheModeOnceAndShareIt) {
     };
     std::string modes;
     std::vector<std::vector<bool>> alone[5];
+    const char* const titles[] = {"", "HUD: primary (mode 1)", "HUD: approach (mode 2)",
+                                  "HUD: approach, no lines (mode 3)", "HUD: stowed (mode 4)"};
     for (int mode = 1; mode <= 4; ++mode) {
         alone[mode] = shown(one, mode, nullptr, &modes);
         ASSERT_EQ(alone[mode].size(), 1u);
-        EXPECT_EQ(modes, "mode " + std::to_string(mode));
+        EXPECT_EQ(modes, titles[mode]);
         const auto both = shown(two, mode, nullptr, &modes);
         ASSERT_EQ(both.size(), 2u);
         EXPECT_EQ(both[0], alone[mode][0]) << "mode " << mode;
         EXPECT_EQ(both[1], alone[mode][0]) << "mode " << mode;
-        EXPECT_EQ(modes, "mode " + std::to_string(mode));
+        EXPECT_EQ(modes, titles[mode]);
     }
     EXPECT_NE(alone[1], alone[2]);
     // The mode area of the half-size line, (125, 75) halved from (512, 384): mode 1 to 2 for both.
@@ -234,7 +236,7 @@ TEST_F(LoadedPanelTest, TwoHudLinesOfOneModuleReachTheModeOnceAndShareIt) {
     ASSERT_EQ(clicked.size(), 2u);
     EXPECT_EQ(clicked[0], alone[2][0]);
     EXPECT_EQ(clicked[1], alone[2][0]);
-    EXPECT_EQ(modes, "mode 2");
+    EXPECT_EQ(modes, titles[2]);
 }
 
 TEST_F(LoadedPanelTest, AGaugeNameTheModuleDoesNotHaveIsAnErrorListingItsNames) {
