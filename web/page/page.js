@@ -689,6 +689,9 @@ function onKey(page, e) {
   const target = e.target;
   if (target instanceof HTMLInputElement && (target.type === 'number' || target.type === 'text')) return;
   if (target instanceof HTMLSelectElement) return;
+  // Space on a focused button or box works that control, as it does everywhere.
+  const pressable = target instanceof HTMLButtonElement || (target instanceof HTMLInputElement && target.type === 'checkbox');
+  if (pressable && e.key === ' ') return;
   const frame = page.api.frame();
   const step = page.playing ? FRAMES_PER_SECOND : 1;
   const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
