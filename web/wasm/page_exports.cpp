@@ -16,8 +16,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -115,6 +115,14 @@ bool hud_modes() {
 // The area of gauge `i` under (x, y) for either button, or null.
 const MouseArea* area_at(PageGauge& p, int x, int y) {
     return mouse_area_at(p.driver().mouse_lists(), x, y, kMouseLeftSingle | kMouseRightSingle);
+}
+
+// The next blank-separated word of `line` from *at on ("" at its end).
+std::string next_word(std::string_view line, size_t* at) {
+    while (*at < line.size() && line[*at] == ' ') ++*at;
+    const size_t start = *at;
+    while (*at < line.size() && line[*at] != ' ') ++*at;
+    return std::string(line.substr(start, *at - start));
 }
 
 // Installs both gauges afresh and brings the HUD to the session's mode.
@@ -251,15 +259,21 @@ EMSCRIPTEN_KEEPALIVE const char* page_derive_track(const char* format, const cha
     } else {
         track.source = "GPX";
         track.altitude = "GPS elevation";
-        std::istringstream lines(text);
-        std::string line_text;
+        const std::string_view all = text;
         double last_elevation_ft = 0;
         int without_elevation = 0;
-        while (std::getline(lines, line_text)) {
-            std::istringstream cells(line_text);
+        for (size_t start = 0; start < all.size();) {
+            size_t end = all.find('\n', start);
+            if (end == std::string_view::npos) end = all.size();
+            const std::string_view line = all.substr(start, end - start);
+            start = end + 1;
+            if (line.empty()) continue;
+            size_t at = 0;
             TrackPoint p{};
-            std::string elevation, time;
-            cells >> p.line >> p.latitude_deg >> p.longitude_deg >> elevation >> time;
+            p.line = std::atoi(next_word(line, &at).c_str());
+            p.latitude_deg = std::strtod(next_word(line, &at).c_str(), nullptr);
+            p.longitude_deg = std::strtod(next_word(line, &at).c_str(), nullptr);
+            const std::string elevation = next_word(line, &at), time = next_word(line, &at);
             if (time.empty()) {
                 fail(name + ": the page could not read a point it took from the file");
                 return nullptr;
