@@ -103,7 +103,7 @@ int FlySession::run() {
     QueryPerformanceCounter(&now);
     const double period = static_cast<double>(frequency.QuadPart) / options_.fps;
     double next = static_cast<double>(now.QuadPart) + period;
-    while (!stop_ && window_.pump()) {
+    while (window_.pump() && !stop_) {  // Escape, read by pump(), ends the loop before another tick runs
         QueryPerformanceCounter(&now);
         const double t = static_cast<double>(now.QuadPart);
         if (t >= next) {
