@@ -31,6 +31,13 @@ bool PanelScreen::load(std::string* error) {
         return false;
     }
     const GaugeRect all = enclosing(shown);
+    std::string why;
+    if (!picture_size_ok(all.width, all.height, &why)) {
+        *error = panel_.config.path + ": the windows shown span " + std::to_string(all.width) + " x " +
+                 std::to_string(all.height) + " pixels of the screen, which cannot be drawn: " + why +
+                 " (--screen sets the pixels a design unit takes)";
+        return false;
+    }
     size_ = PictureSize{all.width, all.height};
     for (GaugeRect r : on_screen) {
         r.x -= all.x;

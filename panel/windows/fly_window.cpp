@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "panel/drawing/file_io.h"
+
 namespace {
 
 const char kClassName[] = "PanelFlyWindow";
@@ -258,7 +260,8 @@ void FlyWindow::paint() {
 }
 
 void FlyWindow::set_title(const std::string& title) {
-    if (window_) SetWindowTextA(window_, title.c_str());
+    // The title names files and modules, in UTF-8 like every name.
+    if (window_) SetWindowTextW(window_, wide_text(title).c_str());
 }
 
 void FlyWindow::toggle_help() {
