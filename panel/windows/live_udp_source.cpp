@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "panel/core/text_format.h"
-#include "panel/core/var_names.h"
+#include "panel/flights/text_format.h"
+#include "panel/flights/var_names.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/core/flight.h"
-#include "panel/core/live_rows.h"
-#include "panel/core/udp_socket.h"
+#include "panel/flights/flight.h"
+#include "panel/live/live_rows.h"
+#include "panel/live/udp_socket.h"
 
 class LiveUdpSource {
 public:
