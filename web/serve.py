@@ -172,6 +172,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return
         self.relay.send(m.group(1) + "=" + m.group(2) + "\n")
         self.send_response(204)
+        self.send_header("Content-Length", "0")
         self.end_headers()
 
     def stream_rows(self):

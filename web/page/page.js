@@ -746,9 +746,10 @@ window.gaugePage = (async () => {
   // The pictures and the flight download while the program compiles.
   const packs = fetchPictures();
   const asked = new URLSearchParams(location.search).get('flight');
-  const unknown = asked !== null && !FLIGHTS.includes(asked);
-  const flight = asked === null ? FLIGHTS[0] : asked;
-  const flightText = unknown ? null : fetched('flights/' + flight).then((r) => r.text());
+  const live = window.LiveRows && LiveRows.asked();  // flown by a simulator's rows (live.js)
+  const unknown = !live && asked !== null && !FLIGHTS.includes(asked);
+  const flight = live ? 'live' : asked === null ? FLIGHTS[0] : asked;
+  const flightText = live ? LiveRows.flightText() : unknown ? null : fetched('flights/' + flight).then((r) => r.text());
   const program = await createGauges();
   marks.program = performance.now();
   const page = new GaugePage(program);
@@ -776,7 +777,12 @@ window.gaugePage = (async () => {
     page.status(`first frame ${Math.round(page.firstFrameMs)} ms after the page was opened`);
   }
   page.marks = marks;
-  requestAnimationFrame(() => tick(page));
+  if (live) {
+    page.live = new LiveRows(page);
+    page.live.start();
+  } else {
+    requestAnimationFrame(() => tick(page));
+  }
   return page;
 })().catch((e) => {
   $('status').textContent = 'The page could not start: ' + e.message;

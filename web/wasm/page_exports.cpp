@@ -11,6 +11,7 @@
 // (page_texts) for the canvas text functions.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 
 #include "engine/display_mode.h"
 #include "panel/drawing/compositor.h"
+#include "panel/live/live_rows.h"
 #include "panel/flights/flight.h"
 #include "panel/flights/simulation.h"
 #include "engine/mouse_dispatch.h"
@@ -437,6 +439,20 @@ EMSCRIPTEN_KEEPALIVE const char* page_area_hint(int i, int x, int y) {
 // A value the page sets in place of the flight's, from the next frame on.
 EMSCRIPTEN_KEEPALIVE void page_override(uint32_t token, double value) { g.overrides[token] = value; }
 EMSCRIPTEN_KEEPALIVE void page_clear_override(uint32_t token) { g.overrides.erase(token); }
+// The value a variable is held at (page_override, page_live_row), or NaN.
+EMSCRIPTEN_KEEPALIVE double page_override_value(uint32_t token) {
+    const auto o = g.overrides.find(token);
+    return o == g.overrides.end() ? std::nan("") : o->second;
+}
+// A live row (panel/live/live_rows.h): its values hold over the flight's
+// from the next frame on, as set with page_override. The number of values,
+// or -1 with page_error() saying what is wrong (nothing of the row is taken).
+EMSCRIPTEN_KEEPALIVE int page_live_row(const char* text) {
+    std::vector<LiveCell> cells;
+    if (!parse_live_row(text, &cells, &g.error)) return -1;
+    for (const LiveCell& c : cells) g.overrides[c.token] = c.value;
+    return static_cast<int>(cells.size());
+}
 EMSCRIPTEN_KEEPALIVE double page_value(uint32_t token) { return g.state ? g.state->value(token) : 0.0; }
 
 // The visible texts of the last frame: [{x, y, w, h, font, weight, colour, format, capacity, text}].
