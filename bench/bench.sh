@@ -15,7 +15,11 @@
 #      time and the peak resident memory of each; then a 10-hour flight
 #      (648,000 frames at 18 a second, every cell given) against a 1,000-frame
 #      one of the same rows, the module on every frame and one frame in 648
-#      drawn, for the memory a flight's length costs.
+#      drawn, for the memory a flight's length costs;
+#   5. live: panel fly --live in a virtual display fed 30 s of the recorded
+#      FlightGear approach over UDP in real time: the time from a row's
+#      arrival to its frame on the screen (median, 99th percentile) against
+#      the frame period, and the frame rate held against the one asked for.
 #
 # Each goal is a line "ratio NAME: VALUE (goal OP LIMIT)  figures" of its
 # own, printed by whichever part measures it (bench/ratio_line.h); the end
@@ -34,7 +38,7 @@ if [[ ! -f $bench32/build.ninja ]]; then
 fi
 echo "bench: building the bench32 benchmarks" >&2
 cmake --build "$bench32" --target hud_frame_bench gps_frame_bench >/dev/null
-cmake --build "$win32" --target render_bench panel qelmora >/dev/null
+cmake --build "$win32" --target render_bench panel qelmora tovik >/dev/null
 
 wine=$win32/wine-run
 render_bench=$win32/bench/render_bench.exe
@@ -127,6 +131,23 @@ for n in 1000 648000; do
         "$(awk -v b="$(stat -c %s "$scratch/full-$n.csv")" 'BEGIN { printf "%.0f", b / 1048576 }')"
     rm -f "$scratch/full-$n.csv"
 done
+
+echo
+echo "== 5. Live: panel fly --live fed the recorded FlightGear approach over UDP (30 s, real time)"
+summary=$(tests/live/fly_live_test.sh bench "$wine" "$win32/wineprefix" "$win32/panel/panel.exe" "$hud" \
+    "$win32/gps/tovik.gau" "$scratch/live" "$root/tests/live/fixtures/bikf-approach.rows" | tail -n 1)
+echo "  $summary"
+# "...: R rows, B bad; F frames in S s (P a second); ...: median M ms, p99 Q ms (N frames)"
+awk -v line="$summary" 'BEGIN {
+    period = 1000 / 18
+    if (!match(line, /\(([0-9.]+) a second\)/)) { print "  live: no summary from panel fly"; exit }
+    rate = substr(line, RSTART + 1, RLENGTH - 11) + 0
+    match(line, /median [0-9.]+ ms/); median = substr(line, RSTART + 7, RLENGTH - 10) + 0
+    match(line, /p99 [0-9.]+ ms/); p99 = substr(line, RSTART + 4, RLENGTH - 7) + 0
+    printf "ratio live-latency-median/frame: %.2f (goal <= 0.5)  median %.1f ms, floor: the frame period %.1f ms\n", median / period, median, period
+    printf "ratio live-latency-p99/frame: %.2f (goal <= 1)  p99 %.1f ms: a row shown by the next frame\n", p99 / period, p99
+    printf "ratio live-frame-rate-held: %.2f (goal >= 0.95)  %.2f of 18 frames a second\n", rate / 18, rate
+}'
 
 } | tee "$log"
 

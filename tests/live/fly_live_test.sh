@@ -5,7 +5,9 @@
 #   MODE replay     by the recorded FlightGear approach (FIXTURE), sent by
 #                   flightgear/live_rows.py at twice real time (./run test);
 #   MODE flightgear by FlightGear itself, started by flightgear/flightgear.sh
-#                   and flown down the approach (./run test-live).
+#                   and flown down the approach (./run test-live);
+#   MODE bench      by 30 s of the recording in real time, for ./run bench:
+#                   prints the latency and the frame rate held, checks nothing.
 # Checks: the title waits for data, then counts the rows; the markers light
 # outer, middle, inner in order; the HUD's request for 110 kt goes back (and,
 # with FlightGear, comes back in its rows); a bad row is counted, named and
@@ -99,6 +101,16 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [[ -n $win ]] || { fail "no window appeared ($(cat fly.err))"; exit 1; }
+
+if [[ $mode == bench ]]; then
+    wait_title 'waiting for data' 20
+    python3 "$live_rows" replay "$fixture" --port "$port" --from 62 --to 92 2>/dev/null
+    xdotool key --window "$win" Escape
+    wait "$fly_pid"
+    fly_pid=
+    grep -E 'udp:127.0.0.1:[0-9]+: [0-9]+ rows' fly.err | sed 's/^panel: //'
+    exit 0
+fi
 
 if [[ $mode == replay ]]; then
     check "before the first row the title waits for data" wait_title 'waiting for data' 20
