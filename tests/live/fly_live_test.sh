@@ -40,6 +40,9 @@ for p in range(20000, 30000, 2):
         print(p); break
     except OSError: pass')
 events_port=$((port + 1)) copy_port=$((port + 2))
+# FlightGear's home and log beside the work folder, shared with ./run flightgear: its
+# navigation cache is built once.
+flightgear_dir=$(dirname "$work")/flightgear
 
 # A Wine prefix of our own sharing the build's C: drive, and a display of our own (see tests/fly).
 [[ -f $build_prefix/system.reg ]] || "$wine_run" "$panel" --help >/dev/null 2>&1
@@ -56,7 +59,7 @@ cleanup() {
     [[ -n $fly_pid ]] && kill "$fly_pid" 2>/dev/null
     [[ -n $listener ]] && kill "$listener" 2>/dev/null
     [[ -n $sender ]] && kill "$sender" 2>/dev/null
-    [[ $mode == flightgear ]] && "$here/../../flightgear/flightgear.sh" stop "$work/flightgear"
+    [[ $mode == flightgear ]] && "$here/../../flightgear/flightgear.sh" stop "$flightgear_dir"
     wineserver -k 2>/dev/null
     kill "$xvfb" 2>/dev/null
 }
@@ -72,6 +75,28 @@ wait_title() {  # wait_title REGEX SECONDS
     return 1
 }
 rows_shown() { title | sed -n 's/.* rows \([0-9]*\).*/\1/p'; }
+# shoot_lit OUT.png: the window with a marker lit: the markers flash as they are keyed, so of
+# eight shots a quarter of a second apart the one brightest where the annunciator shows them.
+shoot_lit() {
+    local i best=-1 mean
+    for i in 1 2 3 4 5 6 7 8; do
+        shoot "shot-$i.png"
+        mean=$(convert "shot-$i.png" -crop 50x20+490+154 -colorspace gray -format '%[fx:int(mean*100000)]' info:)
+        if ((mean > best)); then best=$mean; cp "shot-$i.png" "$1"; fi
+        sleep 0.25
+    done
+}
+# A click on the HUD's guidance-cue area (gauge point 512, 300) switches the cue on.
+cue_on() {
+    xdotool mousemove --window "$win" 512 300 click 1
+    wait_title 'qelmora area 3 ' 5
+}
+# shoot OUT.png: the window as the screen shows it (no window manager: its client area).
+shoot() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    import -window root screen.png && convert screen.png -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"
+}
 
 # What the panel sends back, one datagram a line.
 python3 -c "
@@ -86,7 +111,7 @@ if [[ $mode == flightgear ]]; then
     # FlightGear's rows go to the panel and, copied, to a recording of our own; its requests port is
     # the panel's: the panel sends there, FlightGear listens (so our listener above is not used).
     kill "$listener"; listener=
-    "$here/../../flightgear/flightgear.sh" start "$work/flightgear" "$port" --also-to "$copy_port" || exit 1
+    "$here/../../flightgear/flightgear.sh" start "$flightgear_dir" "$port" --also-to "$copy_port" || exit 1
     python3 "$live_rows" record rows.txt --port "$copy_port" --seconds 240 --until-ground 2>record.log &
     sender=$!
 fi
@@ -118,9 +143,10 @@ if [[ $mode == replay ]]; then
     python3 "$live_rows" replay "$fixture" --port "$port" --from 62 --to 137 --speed 2 2>replay.log &
     sender=$!
     wait_title ' rows [1-9]' 20
+    cue_on
     # The window while the outer marker is lit (some 2 s into the replay).
-    sleep 2.5
-    import -window "$win" window.png
+    sleep 2
+    shoot_lit window.png
     wait "$sender"
     sender=
     check "the title counts the rows that came" [ "$(rows_shown)" -gt 500 ]
@@ -134,12 +160,16 @@ import socket, sys; socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(sys.
 else
     echo "flying the approach (about two and a half minutes)"
     wait_title ' rows [1-9]' 60
-    # Until the aircraft is down (the recording of FlightGear's own rows stops there), at most 240 s.
-    for _ in $(seq 240); do
-        [[ ! -f $work/window.png ]] && grep -q 'marker_outer=1' rows.txt 2>/dev/null && import -window "$win" window.png
+    cue_on
+    # Until the inner marker has been passed, at most 240 s; the window while the outer marker is lit.
+    for _ in $(seq 480); do
+        [[ ! -f $work/window.png ]] && tail -n 1 rows.txt 2>/dev/null | grep -q 'marker_outer=1' && shoot_lit window.png
+        grep -q 'marker_inner=1' rows.txt 2>/dev/null && break
         kill -0 "$sender" 2>/dev/null || break
-        sleep 1
+        sleep 0.5
     done
+    sleep 3
+    kill "$sender" 2>/dev/null
     sender=
     check "the title counts the rows FlightGear sent" [ "$(rows_shown)" -gt 1000 ]
     check "FlightGear's rows carry the panel's request back: ap_airspeed 110" grep -q 'ap_airspeed=110' rows.txt
@@ -172,8 +202,11 @@ for r in rows[1:]:
 print(' '.join(seen))")
 check "the markers lit outer, middle, inner in order (saw: $order)" [ "$order" == "1 2 3" ]
 
-# render turns the recorded flight into the same frames (every tenth compared).
-"$wine_run" "$panel" render "$hud" --flight rec/flight.csv --fps 18 --mode 1 --scene --out again >/dev/null 2>render.err
+# render turns the recorded flight, with the clicks it lists, into the same frames (every tenth compared).
+mapfile -t clicks < <(sed -n 's/^# \(qelmora: \)\?--click \(.*\)$/--click\n\2/p' rec/flight.csv)
+check "the recording lists the click on the guidance cue" [ ${#clicks[@]} -ge 2 ]
+"$wine_run" "$panel" render "$hud" --flight rec/flight.csv --fps 18 --mode 1 --scene "${clicks[@]}" --out again \
+    >/dev/null 2>render.err
 check "render reads the recorded flight" [ $? == 0 ]
 differ=0 compared=0
 for f in rec/qelmora/frame-*0.png; do
