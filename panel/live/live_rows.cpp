@@ -40,6 +40,24 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
+// A cell as a message quotes it: at most 40 bytes, each control byte as \xNN,
+// so that the message stays on one line.
+std::string quoted_cell(std::string_view cell) {
+    std::string out;
+    for (char c : cell.substr(0, 40)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool read_number(std::string_view text, double* value) {
     if (text.empty()) return false;
 #ifndef __EMSCRIPTEN__  // its libc++ has no from_chars for doubles
@@ -74,7 +92,7 @@ bool parse_live_row(std::string_view text, std::vector<LiveCell>* cells, std::st
         start = end + 1;
         ++number;
         auto fail = [&](const std::string& what) {
-            *error = "cell " + std::to_string(number) + " '" + std::string(cell.substr(0, 40)) + "': " + what;
+            *error = "cell " + std::to_string(number) + " '" + quoted_cell(cell) + "': " + what;
             return false;
         };
         const size_t equals = cell.find('=');
@@ -97,7 +115,7 @@ bool parse_live_row(std::string_view text, std::vector<LiveCell>* cells, std::st
             return fail("no time in a live row: a row counts from its arrival");
         if (!token_for_column(name, &token)) {
             const std::string hint = did_you_mean(name);
-            return fail("no variable '" + std::string(name) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
+            return fail("no variable '" + quoted_cell(name) + "'" + (hint.empty() ? "" : " (" + hint + ")"));
         }
         for (const LiveCell& c : *cells)
             if (c.token == token) return fail(describe_token(token) + " given twice");

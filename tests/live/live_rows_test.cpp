@@ -66,6 +66,7 @@ TEST(LiveRow, RefusesARowWholeAndSaysWhichCellAndWhy) {
         {"pitch=1,0x4E=2", "cell 2 '0x4E=2': pitch (0x4E, degrees) given twice"},
         {"time=3", "cell 1 'time=3': no time in a live row: a row counts from its arrival"},
         {"pitch=1;bank=2", "cell 1 'pitch=1;bank=2': the value is not a number"},
+        {"pitch=1,bank=2\r\x01x", "cell 2 'bank=2\\x0D\\x01x': the value is not a number"},
     };
     for (const Case& k : cases) {
         std::vector<LiveCell> cells;
