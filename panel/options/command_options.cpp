@@ -171,6 +171,17 @@ const OptionSpec kOptions[] = {
      }},
     {Opt::track_format, "--format", "gpx|igc", "gpx or igc", "the track's format (default: from its content)", false,
      [](const std::string& s, V* v) { return (s == "gpx" || s == "igc") && text_to(s, &v->track_format); }},
+    {Opt::live, "--live", "udp:[ADDRESS:]PORT", "a source, udp:PORT",
+     "fly on the rows arriving on that UDP port (ADDRESS 127.0.0.1 unless given; 0.0.0.0 takes them from any "
+     "machine), one row a datagram: cells name=value of the flight variables in the panel's units and signs, "
+     "such as \"pitch=-2.5,bank=0,heading=90\"; each frame takes the rows that arrived since the one before and "
+     "holds the last. The title bar counts the rows and the bad ones (the first few are printed, none is drawn) "
+     "and says \"no data for 3 s\" when they stop; at the end the panel prints the time from a row's arrival to "
+     "its frame on the screen. FlightGear sends such rows with the protocol files of flightgear/",
+     false, [](const std::string& s, V* v) { return text_to(s, &v->live); }},
+    {Opt::send, "--send", "udp:[ADDRESS:]PORT", "a destination, udp:PORT",
+     "with --live: send what the gauges ask of the simulation there, as rows (the HUD's \"ap_airspeed=VALUE\")",
+     false, [](const std::string& s, V* v) { return text_to(s, &v->send); }},
 };
 
 // Appends `text` wrapped to the columns from `indent` to 79, the first line
@@ -207,7 +218,7 @@ void wrap(const std::string& text, size_t column, size_t indent, std::string* ou
 }  // namespace
 
 const OptionSpec& option_spec(Opt id) {
-    static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::track_format) + 1,
+    static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::send) + 1,
                   "one line of kOptions for each Opt");
     return kOptions[static_cast<size_t>(id)];
 }

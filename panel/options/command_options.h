@@ -58,12 +58,14 @@ struct PanelOptions {
 enum class Opt {
     flight, out_folder, out_file, force, frames, every, click, mode, scene, threads, timeout, video, fps,
     record, window_scale, panel, gauges, window, screen, verbose, columns, sheet_scale, labels, plot_vars,
-    events, plot_width, markdown, wind, waypoint, elevation, aoa, smoothing, split_gaps, track_format,
+    events, plot_width, markdown, wind, waypoint, elevation, aoa, smoothing, split_gaps, track_format, live,
+    send,
 };
 
 // The values the options give, with their defaults.
 struct OptionValues {
     std::string flight, out, video, record, events;
+    std::string live, send;  // fly's --live udp:PORT and --send udp:PORT
     FrameRange frames;  // --frames and --every
     std::vector<Click> clicks;
     int mode = -1;      // -1: the mode the gauges load in

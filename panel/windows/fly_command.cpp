@@ -14,7 +14,7 @@
 namespace {
 
 const char kFlyHelp[] =
-    "usage: panel fly MODULE.gau [MODULE2.gau ...] [--flight FILE] [options]\n"
+    "usage: panel fly MODULE.gau [MODULE2.gau ...] [--flight FILE | --live udp:PORT] [options]\n"
     "       panel fly --panel PANEL.CFG [--flight FILE] [options]\n"
     "\n"
     "Shows the gauges in a window, side by side from left to right, and runs\n"
@@ -40,6 +40,8 @@ const char kFlyHelp[] =
     "  PgUp/PgDn    target airspeed 10 kt up or down\n"
     "  H, S, A      the selected heading, speed or altitude from the current one\n"
     "  Space        pause and resume\n"
+    "With --live udp:PORT the gauges show the rows a simulator (or any program)\n"
+    "sends to that port (see --live below; ./run flightgear starts FlightGear so).\n"
     "Always:\n"
     "  mouse        left and right clicks go to the gauge's mouse areas, as\n"
     "               --click does in render (the hand cursor shows over an area\n"
@@ -71,8 +73,8 @@ int command_fly(const std::vector<std::string>& args) {
     CommandLine line;
     const int code = read_command_line(args,
                                        {Opt::flight, Opt::window_scale, Opt::scene, Opt::fps, Opt::mode, Opt::record,
-                                        Opt::force, Opt::timeout, Opt::panel, Opt::gauges, Opt::window, Opt::screen,
-                                        Opt::verbose},
+                                        Opt::force, Opt::timeout, Opt::live, Opt::send, Opt::panel, Opt::gauges,
+                                        Opt::window, Opt::screen, Opt::verbose},
                                        "fly", kFlyHelp, &line, kFlyAfter);
     if (code >= 0) return code;
     FlyOptions o;
@@ -88,6 +90,9 @@ int command_fly(const std::vector<std::string>& args) {
     } else if (line.has(Opt::gauges) || line.has(Opt::window) || line.has(Opt::screen) || line.has(Opt::verbose)) {
         return usage_error("--gauges, --window, --screen and --verbose go with --panel PANEL.CFG", "fly");
     }
+    if (!o.live.empty() && !o.flight.empty())
+        return usage_error("--live and --flight do not go together: the rows or the file fly the gauges", "fly");
+    if (!o.send.empty() && o.live.empty()) return usage_error("--send goes with --live udp:PORT", "fly");
     if (o.modules.empty() && o.panel.panel.empty())
         return usage_error("fly needs a module (MODULE.gau) or --panel PANEL.CFG", "fly");
     use_desktop_of_display();  // before the first GDI call: the texts' too

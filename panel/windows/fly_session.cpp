@@ -15,6 +15,7 @@
 #include "panel/windows/fly_live.h"
 #include "panel/windows/fly_panel_screen.h"
 #include "panel/windows/fly_playback.h"
+#include "panel/windows/fly_rows.h"
 #include "panel/windows/watchdog.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +58,10 @@ FlySession::~FlySession() = default;
 
 int FlySession::prepare() {
     std::string error;
-    if (options_.flight.empty())
+    if (!options_.live.empty())
+        source_ = std::make_unique<RowsSource>(options_.live, options_.send, options_.fps, render_command(options_),
+                                               !options_.record.empty());
+    else if (options_.flight.empty())
         source_ = std::make_unique<LiveSource>(options_.fps, render_command(options_), !options_.record.empty());
     else
         source_ = std::make_unique<PlaybackSource>(options_.flight, options_.fps);
@@ -274,6 +278,7 @@ int FlySession::finish() {
         std::printf("recorded %d frame%s to %s (%s to %s)%s\n", frames_recorded_, frames_recorded_ == 1 ? "" : "s",
                     where.c_str(), frame_name(0).c_str(), frame_name(frames_recorded_ - 1).c_str(), said.c_str());
     }
-    display_->note_unknown_variables();
+    // Under --live the rows decide what is given, and the first frames run before any came.
+    if (options_.live.empty()) display_->note_unknown_variables();
     return 0;
 }
