@@ -95,9 +95,9 @@ def run_checks(page, url, rows_port, events, fixture, screenshot):
     if screenshot:
         page.screenshot(screenshot)
     sender.join()
-    time.sleep(0.5)
     last = live_rows.cells(rows[-1][1].decode())
-    state = page.evaluate(STATE_IN_PAGE)
+    # The last rows reach the page within a few frames (the machine may be busy).
+    state = wait_state(page, lambda s: f"rows {len(rows)}" in s["status"], 5)
     shown = re.search(r"rows (\d+)", state["status"])
     check(shown and int(shown.group(1)) == len(rows), f"the page took every row ({state['status']!r}, sent {len(rows)})")
     check(abs(state["pitch"] - float(last["pitch"])) < 1e-9 and abs(state["bank"] - float(last["bank"])) < 1e-9,
