@@ -8,7 +8,6 @@
 // host's copy in the record; everything else comes from the module's table
 // (hud_vars) and state (hud_state), refreshed by the gauge callback.
 #include "hud/callbacks.h"
-#include "hud/frame_update.h"
 #include "hud/hud_vars.h"
 #include "hud/symbology_math.h"
 
@@ -111,7 +110,6 @@ double GAUGE_CALL heading_scale_x(Element* e) {
 }
 
 double GAUGE_CALL flight_path_vector_x(Element* e) {
-    hud_state.flight_path_angle = flight_path_angle_of(hud_vars.vertical_speed.value, hud_vars.ground_speed.value);
     return track_offset(relative_to_heading(sprite(e)->x_var.value), kTrackSymbolLimit);
 }
 

@@ -117,40 +117,18 @@ TEST_F(Attitude, LateralDriftIsLimitedToTenDegreesAndNotFolded) {
     }
 }
 
-TEST_F(Attitude, FlightPathVectorXRefreshesTheFlightPathAngle) {
-    struct Case {
-        double vertical_speed;
-        double ground_speed;
-        double expected_angle;
-    };
-    const Case cases[] = {
-        {-10.0, 100.0, -5.710585212537873},
-        {-10.0, -100.0, 5.710585212537873},
-        {25.0, 0.0, 0.0},
-        {0.0, 250.0, 0.0},
-    };
-    for (const Case& c : cases) {
-        hud_state.flight_path_angle = 99.0;
-        hud_vars.vertical_speed.value = c.vertical_speed;
-        hud_vars.ground_speed.value = c.ground_speed;
-        SpriteElement e = sprite_with(0.0, 0.0, 0.0);
-        flight_path_vector_x(&e.header);
-        EXPECT_NEAR(hud_state.flight_path_angle, c.expected_angle, 1e-12) << c.vertical_speed << " " << c.ground_speed;
-        EXPECT_EQ(bits_of(hud_state.flight_path_angle), bits_of(flight_path_angle_of(c.vertical_speed, c.ground_speed)));
-    }
-}
-
-TEST_F(Attitude, FlightPathVectorYIsTheModulesPitchPlusTheFlightPathAngle) {
+// The angle is the frame update's, taken once a frame: the x callback reads
+// the module's variables no more than any other symbol does.
+TEST_F(Attitude, FlightPathVectorUsesTheFrameUpdatesAngle) {
     hud_vars.pitch.value = 3.0;
+    hud_vars.heading.value = 90.0;
+    hud_vars.vertical_speed.value = -10.0;
+    hud_vars.ground_speed.value = 100.0;
     hud_state.flight_path_angle = 2.5;
-    SpriteElement e = sprite_with(0.0, 40.0, 0.0);  // its empty y slot is not read
+    SpriteElement e = sprite_with(1.6, 40.0, 0.0);  // its empty y slot is not read
+    EXPECT_NEAR(flight_path_vector_x(&e.header), (1.6 * 57.2957 - 90.0) * 19.6, 1e-9);
+    EXPECT_EQ(hud_state.flight_path_angle, 2.5);
     EXPECT_EQ(flight_path_vector_y(&e.header), 5.5);
-
-    // With no ground speed the refreshed angle is 0 and the vector sits at the pitch.
-    hud_vars.ground_speed.value = 0.0;
-    hud_vars.vertical_speed.value = -12.0;
-    flight_path_vector_x(&e.header);
-    EXPECT_EQ(flight_path_vector_y(&e.header), 3.0);
 }
 
 TEST_F(Attitude, LocalizerLineFollowsTheDeviatedCourseAndSetsLocInRange) {
