@@ -98,13 +98,17 @@ TEST(AltitudeTape, TicksEveryHundredFeetOnRow10095MinusFeetOverFive) {
     EXPECT_EQ(count_other(f, {0, 0, 9, f.height - 1}, colour::black), 0) << "left of the ticks";
 }
 
+// Labels below 0 ft carry their minus sign: the leader stops short of it,
+// so that the sign, which lies on the tick's row, is not read as leader.
 TEST(AltitudeTape, LabelsEveryTwoHundredFeetJoinedToTheirTicks) {
     const DibFile& f = hud_bitmap(0x2066);
     ASSERT_TRUE(f.error.empty()) << f.error;
     static_assert(kAltitudeLabel.height == 11);
+    constexpr int kMinusGap = 3;
     for (int feet = -1000; feet <= 50400; feet += 100) {
         const int row = altitude_row(feet);
         const bool labelled = feet % 200 == 0 && feet <= 50000;
+        const bool joined = labelled && feet >= 0;
         const std::string label = labelled ? std::to_string(feet) : "";
         const int label_x = 58 - bitmaps::text_width(label, kAltitudeLabel) + 1;
         // The label, right-aligned ending at x 58, centred on the tick's row.
@@ -112,17 +116,28 @@ TEST(AltitudeTape, LabelsEveryTwoHundredFeetJoinedToTheirTicks) {
         EXPECT_TRUE(drawn_as(f, band, [&](bitmaps::Canvas& c, int ox, int oy) {
             bitmaps::draw_text(c, label_x - ox, row - 5 - oy, label, kAltitudeLabel);
             // A glyph whose first column is blank on the tick's row is reached by the leader.
-            for (int x = 0; labelled && c.at(x, row - oy) == bitmaps::Rgb{}; ++x) c.set(x, row - oy, bitmaps::colour::symbol);
+            for (int x = 0; joined && c.at(x, row - oy) == bitmaps::Rgb{}; ++x) c.set(x, row - oy, bitmaps::colour::symbol);
         })) << feet << " ft";
         if (!labelled) continue;
         EXPECT_EQ(drawn_box_in(f, band).x1, 58) << feet << " ft";
         // Joined: the tick's row runs on without a break into the label's
-        // first stroke; the leader has nothing above or below it.
-        const auto first_run = runs_in_row(f, row).front();
-        EXPECT_EQ(first_run.first, 10) << feet << " ft";
-        EXPECT_GE(first_run.second, label_x) << feet << " ft";
-        EXPECT_EQ(count_other(f, {19, row - 9, label_x - 1, row - 1}, colour::black), 0) << feet << " ft";
-        EXPECT_EQ(count_other(f, {19, row + 1, label_x - 1, row + 9}, colour::black), 0) << feet << " ft";
+        // first stroke (below 0 ft, up to the gap before the minus sign);
+        // the leader has nothing above or below it.
+        const auto runs = runs_in_row(f, row);
+        EXPECT_EQ(runs.front().first, 10) << feet << " ft";
+        if (joined) {
+            EXPECT_GE(runs.front().second, label_x) << feet << " ft";
+        } else {
+            ASSERT_GE(runs.size(), 2u) << feet << " ft";
+            const int minus_x = runs[1].first;
+            EXPECT_EQ(drawn_box_in(f, {label_x, row - 9, label_x + kAltitudeLabel.width - 1, row + 9}),
+                      (Box{minus_x, row, runs[1].second, row}))
+                << feet << " ft: the first glyph is a minus sign on the tick's row";
+            EXPECT_EQ(minus_x - runs.front().second - 1, kMinusGap) << feet << " ft";
+        }
+        const int clear_to = joined ? label_x - 1 : runs[1].first - 1;
+        EXPECT_EQ(count_other(f, {19, row - 9, clear_to, row - 1}, colour::black), 0) << feet << " ft";
+        EXPECT_EQ(count_other(f, {19, row + 1, clear_to, row + 9}, colour::black), 0) << feet << " ft";
     }
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using namespace lettering;
 constexpr int kDrumCell = 20;
+constexpr int kMinusGap = 3;  // pixels between an altitude label's leader and its minus sign
 
 int speed_row(int knots) { return 1355 - knots * 28 / 10; }
 int altitude_row(int feet) { return 10095 - feet / 5; }
@@ -95,10 +96,13 @@ Canvas draw_altitude_tape() {
         const std::string label = std::to_string(feet);
         const int row = altitude_row(feet);
         draw_text_right(tape, 58, row - kAltitudeLabel.height / 2, label, kAltitudeLabel);
-        // A leader along the tick's row joins the tick to the label's first stroke.
+        // A leader along the tick's row joins the tick to the label's first
+        // stroke; before a minus sign, which lies on that row, it stops short
+        // by a gap, so that the sign reads as a sign and not as the leader.
         int joint = 19;
         while (tape.at(joint, row) == colour::see_through) ++joint;
-        tape.hline(19, joint - 1, row, colour::symbol);
+        const int leader_end = joint - 1 - (feet < 0 ? kMinusGap : 0);
+        if (leader_end >= 19) tape.hline(19, leader_end, row, colour::symbol);
     }
     return tape;
 }
