@@ -3,8 +3,15 @@
 //
 // Tapes and drums read the copy of airspeed or altitude in their own y_var
 // and return a position on their strip (tapes: whole units above the tape's
-// bottom; drums: 0 to 10). The bugs compare the selected value in their
-// y_var with the module's current value and return pixels.
+// bottom; drums: 0 to 10, the cell of the value on the window's reading
+// line). The drums of each readout work as a mechanical counter: the lowest
+// rolls with the value, each drum above it stands on a whole digit and
+// turns on to the next only while the drum below it turns from 9 to 0, so
+// that the digits on the reading line always read the value. The bugs
+// compare the selected value in their y_var with the module's current
+// value and return pixels.
+#include <cstdint>
+
 #include "hud/callbacks.h"
 #include "hud/hud_vars.h"
 #include "hud/symbology_math.h"
@@ -22,23 +29,87 @@ constexpr double kAltitudeTapeRange = 51000.0;
 constexpr double kAltitudeBugLimit = 450.0;     // feet
 constexpr double kAltitudeBugPixelsPerFoot = -0.2;
 
-constexpr double kHundredsHold = 0.99;
 constexpr double kTenThousandsCeiling = 5.0;
 constexpr double kMinusSignPosition = 7.0;
+
+// The largest magnitude whose whole feet or knots the counter reads; beyond
+// it (far beyond any flight) the drums read this value.
+constexpr double kCounterTop = 2147483647.0;
 
 double strip_value(Element* e) { return element_as<MovingImageElement>(e)->y_var.value; }
 double selected_value(Element* e) { return element_as<SliderElement>(e)->y_var.value; }
 
-// The element's airspeed within the drums' range.
-double drum_speed(Element* e) { return limit_between(strip_value(e), kSpeedLowest, kSpeedHighest); }
+// A value as the drums of a counter show it: its whole units (knots, feet)
+// and the fraction of the next. Digits come from the whole units as
+// integers, so that every exact value shows its own digits and any input,
+// however large, gives positions on the strips.
+struct CounterReading {
+    int32_t whole;
+    double fraction;  // 0 <= fraction < 1
 
-// The digit of v / unit (unit 10 for tens, 1000 for thousands) on a
-// stepping drum: the integer part of v / unit less ten times that of
-// v / (10 x unit). Taken from whole numbers, so that every exact value shows
-// its own digit: the first decimal of 140 / 100 is 0.3999... in binary, and
-// would step the drum to 3.
-double stepped_digit(double v, double unit) {
-    return integer_part(v / unit) - 10.0 * integer_part(v / (10.0 * unit));
+    explicit CounterReading(double magnitude) {
+        if (!(magnitude < kCounterTop)) magnitude = kCounterTop;
+        whole = static_cast<int32_t>(magnitude);
+        fraction = magnitude - whole;
+    }
+    int digit(int32_t place) const { return whole / place % 10; }
+};
+
+// The part of a turn a stepping drum at `place` makes on to its next digit:
+// while every stepping drum below it (from `lowest_place` up) stands at 9,
+// as far as the rolling drum has turned through its last cell (`carry`, 0
+// to 1), the carry of a mechanical counter; otherwise none.
+double carried(const CounterReading& r, int32_t place, int32_t lowest_place, double carry) {
+    for (int32_t below = lowest_place; below < place; below *= 10)
+        if (r.digit(below) != 9) return 0.0;
+    return carry;
+}
+
+// Speed drums: the ones drum rolls; the tens and hundreds drums step, and
+// turn while the ones drum turns from 9 to 0.
+CounterReading speed_reading(Element* e) {
+    double speed = strip_value(e);
+    if (speed != speed) speed = kSpeedLowest;  // NaN: as the tape shows it
+    return CounterReading(limit_between(speed, kSpeedLowest, kSpeedHighest));
+}
+
+double speed_ones(const CounterReading& r) { return r.whole % 10 + r.fraction; }
+
+double speed_carry(const CounterReading& r) {
+    const double ones = speed_ones(r);
+    return ones > 9.0 ? ones - 9.0 : 0.0;
+}
+
+double speed_stepping_drum(Element* e, int32_t place) {
+    const CounterReading r = speed_reading(e);
+    return r.digit(place) + carried(r, place, 10, speed_carry(r));
+}
+
+// Altitude drums read the magnitude (below 0 ft the ten-thousands drum shows
+// the minus sign). The tens-of-feet drum rolls, one cell per 20 ft; the
+// hundreds, thousands and ten-thousands drums step, and turn while the tens
+// drum turns from its "80" cell to "00", the last 20 ft of each hundred.
+constexpr double kTensLastCell = 80.0;  // feet within the hundred
+constexpr double kTensCellFeet = 20.0;
+
+double drum_altitude(Element* e) {
+    const double altitude = strip_value(e);
+    if (altitude != altitude) return -kAltitudeTapeOffset;  // NaN: as the tape shows it
+    return altitude;
+}
+
+CounterReading altitude_reading(double altitude) { return CounterReading(altitude < 0.0 ? -altitude : altitude); }
+
+double feet_within_hundred(const CounterReading& r) { return r.whole % 100 + r.fraction; }
+
+double altitude_carry(const CounterReading& r) {
+    const double feet = feet_within_hundred(r);
+    return feet > kTensLastCell ? (feet - kTensLastCell) / kTensCellFeet : 0.0;
+}
+
+double altitude_stepping_drum(Element* e, int32_t place) {
+    const CounterReading r = altitude_reading(drum_altitude(e));
+    return r.digit(place) + carried(r, place, 100, altitude_carry(r));
 }
 
 // Altitude with the tape's offset, limited to the tape.
@@ -52,14 +123,11 @@ double GAUGE_CALL speed_tape_y(Element* e) {
     return limit_between(integer_part(strip_value(e) - kSpeedLowest), 0.0, kSpeedTapeRange);
 }
 
-// A quotient of whole numbers that is not itself whole never rounds to a
-// whole number, so the integer part of S / 100 already steps at every
-// exact hundred.
-double GAUGE_CALL speed_drum_hundreds_y(Element* e) { return integer_part(drum_speed(e) / 100.0); }
+double GAUGE_CALL speed_drum_hundreds_y(Element* e) { return speed_stepping_drum(e, 100); }
 
-double GAUGE_CALL speed_drum_tens_y(Element* e) { return stepped_digit(drum_speed(e), 10.0); }
+double GAUGE_CALL speed_drum_tens_y(Element* e) { return speed_stepping_drum(e, 10); }
 
-double GAUGE_CALL speed_drum_ones_y(Element* e) { return fractional_part(drum_speed(e) / 10.0) * 10.0; }
+double GAUGE_CALL speed_drum_ones_y(Element* e) { return speed_ones(speed_reading(e)); }
 
 double GAUGE_CALL speed_bug_y(Element* e) {
     const double current = limit_between(integer_part(hud_vars.airspeed.value), kSpeedLowest, kSpeedHighest);
@@ -71,38 +139,24 @@ double GAUGE_CALL altitude_tape_y(Element* e) {
     return limit_between(integer_part(strip_value(e) + kAltitudeTapeOffset), 0.0, kAltitudeTapeRange);
 }
 
+// The minus sign below 0 ft; above, the ten-thousands of feet up to 5,
+// turning on from 0 (the hatched cell) to 1 in the last 20 ft below
+// 10,000 ft, and so on up to 50,000 ft.
 double GAUGE_CALL altitude_drum_ten_thousands_y(Element* e) {
-    const double q = strip_value(e) / 10000.0;
-    if (q < 0.0) return kMinusSignPosition;
-    if (q > kTenThousandsCeiling) return kTenThousandsCeiling;
-    return integer_part(q);
+    const double altitude = drum_altitude(e);
+    if (altitude < 0.0) return kMinusSignPosition;
+    const CounterReading r = altitude_reading(altitude);
+    const double position = r.whole / 10000 + carried(r, 10000, 100, altitude_carry(r));
+    return position > kTenThousandsCeiling ? kTenThousandsCeiling : position;
 }
 
-// Below 0 ft the drum shows the thousands digit of the altitude's magnitude,
-// beside the minus sign on the ten-thousands drum. Above -1000 ft that is
-// the same digit (0) as the rule for positive altitudes gives; at -1000 ft
-// and below, where that rule would give a negative position, it keeps the
-// drum on a digit like the hundreds and tens drums beside it.
-double GAUGE_CALL altitude_drum_thousands_y(Element* e) {
-    const double altitude = strip_value(e);
-    const double magnitude = altitude < 0.0 ? -altitude : altitude;
-    return stepped_digit(magnitude, 1000.0);
-}
+double GAUGE_CALL altitude_drum_thousands_y(Element* e) { return altitude_stepping_drum(e, 1000); }
 
-// Held at 0 for the first 99 feet of each thousand above 0 ft; below 0 ft it
-// rolls with the magnitude and is never held.
-double GAUGE_CALL altitude_drum_hundreds_y(Element* e) {
-    const double v = fractional_part(strip_value(e) / 1000.0) * 10.0;
-    if (v < 0.0) return -v;
-    if (v < kHundredsHold) return 0.0;
-    return v;
-}
+double GAUGE_CALL altitude_drum_hundreds_y(Element* e) { return altitude_stepping_drum(e, 100); }
 
-// Rolls continuously with the feet within the hundred, by their magnitude.
+// Rolls with the feet within the hundred: one position per 10 ft.
 double GAUGE_CALL altitude_drum_tens_y(Element* e) {
-    const double v = fractional_part(strip_value(e) / 100.0) * 10.0;
-    if (v < 0.0) return -v;
-    return v;
+    return feet_within_hundred(altitude_reading(drum_altitude(e))) / 10.0;
 }
 
 double GAUGE_CALL altitude_bug_y(Element* e) {

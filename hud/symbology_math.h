@@ -25,9 +25,6 @@ inline double limit_to(double v, double bound) { return limit_between(v, -bound,
 // The integer part of v, truncated toward zero.
 inline double integer_part(double v) { return to_whole_i32(v); }
 
-// v minus its integer part: negative for negative v.
-inline double fractional_part(double v) { return v - integer_part(v); }
-
 // Whether the two doubles have the same 64-bit pattern (no NaN or
 // signed-zero leniency, unlike ==).
 inline bool same_bits(double a, double b) {

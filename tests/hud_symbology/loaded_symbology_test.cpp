@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -169,7 +171,7 @@ TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
         {element::altitude_tape, 1234.0, 2234.0},
         {element::altitude_drum_ten_thousands, 1234.0, 0.0},
         {element::altitude_drum_thousands, 1234.0, 1.0},
-        {element::altitude_drum_hundreds, 1234.0, 2.34},
+        {element::altitude_drum_hundreds, 1234.0, 2.0},
         {element::altitude_drum_tens, 1234.0, 3.4},
         {element::altitude_drum_ten_thousands, -200.0, 7.0},
         {element::altitude_drum_thousands, -1500.0, 1.0},
@@ -191,68 +193,104 @@ TEST_F(LoadedSymbology, SpeedAndAltitudeScales) {
     EXPECT_NEAR(call(altitude_bug->y_callback, &altitude_bug->header), -60.0, kTolerance);
 }
 
-// The digit a drum position shows: a stepping drum must stand exactly on
-// it, a rolling one within rounding of it (position 10 shows 0 again).
-// -1 for a position between two digits.
-int drum_digit(double position, bool rolls) {
-    const double nearest = std::round(position);
-    const double off = std::fabs(position - nearest);
-    if (rolls ? off > kTolerance : off != 0.0) return -1;
-    return static_cast<int>(nearest) % 10;
+// What a drum shows on its reading line at `position`: the cell whose
+// centre lies nearest (cells are `cell` positions apart, centred on
+// multiples of it), or both cells when the line lies exactly between two,
+// where neither fills more of the window. Results are positions of cells.
+std::vector<double> cells_on_the_line(double position, double cell) {
+    const double below = std::floor(position / cell) * cell;
+    const double off = position - below;
+    if (off == cell / 2) return {below, below + cell};
+    return {off < cell / 2 ? below : below + cell};
 }
 
-// The printed digit of `value` at `place` (1 ones, 10 tens, ...).
-int printed_digit(int value, int place) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08d", value < 0 ? -value : value);
-    int from_right = 0;
-    for (int p = place; p > 1; p /= 10) ++from_right;
-    return text[7 - from_right] - '0';
+// Every reading the drums give, one drum after another from the highest:
+// `place` the value of one cell of the drum, `digit_of` the number a cell
+// position stands for on it (or a sign), combined by `add`.
+struct DrumReading {
+    std::vector<int> values{0};
+    void add(const std::vector<double>& cells, int (*number_of_cell)(double)) {
+        std::vector<int> next;
+        for (int v : values)
+            for (double c : cells) next.push_back(v + number_of_cell(c));
+        values = next;
+    }
+};
+
+// The value rounded to `unit`, or both neighbours when it lies half way.
+std::vector<int> rounded(double value, int unit) {
+    const double below = std::floor(value / unit) * unit;
+    const double off = value - below;
+    if (off == unit / 2.0) return {static_cast<int>(below), static_cast<int>(below) + unit};
+    return {static_cast<int>(off < unit / 2.0 ? below : below + unit)};
 }
 
-TEST_F(LoadedSymbology, EveryWholeSpeedShowsItsOwnDigits) {
+bool reads_as_one_of(const std::vector<int>& readings, const std::vector<int>& wanted) {
+    for (int r : readings)
+        for (int w : wanted)
+            if (r == w) return true;
+    return false;
+}
+
+std::string listed(const std::vector<int>& values) {
+    std::string text;
+    for (int v : values) text += (text.empty() ? "" : " or ") + std::to_string(v);
+    return text;
+}
+
+// The whole speed readout through the loaded module's drums, at every whole
+// and half knot it shows: the digits on the reading line give the speed
+// rounded to the knot.
+TEST_F(LoadedSymbology, SpeedDrumsReadEveryWholeAndHalfKnot) {
     frame({{token::airspeed, 250.0}});
-    struct Drum {
-        int index;
-        int place;
-        bool rolls;
-    };
-    const Drum drums[] = {{25, 100, false}, {24, 10, false}, {23, 1, true}};
-    for (int knots = 45; knots <= 450; ++knots)
-        for (const Drum& d : drums) {
-            MovingImageElement* s = strip(d.index);
-            ASSERT_NE(s, nullptr) << d.index;
-            s->y_var.value = knots;
-            const double position = call(s->y_callback, &s->header);
-            EXPECT_EQ(drum_digit(position, d.rolls), printed_digit(knots, d.place))
-                << knots << " kt, drum " << d.index << " at " << position;
-        }
+    MovingImageElement* hundreds = strip(element::speed_drum_hundreds);
+    MovingImageElement* tens = strip(element::speed_drum_tens);
+    MovingImageElement* ones = strip(element::speed_drum_ones);
+    ASSERT_TRUE(hundreds && tens && ones);
+    for (int halves = 90; halves <= 900; ++halves) {
+        const double knots = halves / 2.0;
+        DrumReading r;
+        for (MovingImageElement* s : {hundreds, tens, ones}) s->y_var.value = knots;
+        const double h = call(hundreds->y_callback, &hundreds->header);
+        const double t = call(tens->y_callback, &tens->header);
+        const double o = call(ones->y_callback, &ones->header);
+        r.add(cells_on_the_line(h, 1), [](double c) { return 100 * (static_cast<int>(c) % 10); });
+        r.add(cells_on_the_line(t, 1), [](double c) { return 10 * (static_cast<int>(c) % 10); });
+        r.add(cells_on_the_line(o, 1), [](double c) { return static_cast<int>(c) % 10; });
+        EXPECT_TRUE(reads_as_one_of(r.values, rounded(knots, 1)))
+            << knots << " kt reads " << listed(r.values) << " (drums at " << h << ", " << t << ", " << o << ")";
+    }
 }
 
-TEST_F(LoadedSymbology, EveryWholeHundredOfFeetShowsItsOwnDigits) {
+// The whole altitude readout through the loaded module's drums, every 5 ft
+// from -1,000 to 50,000 ft: the minus sign below 0, and the digits on the
+// reading line giving the altitude rounded to the tens drum's 20 ft.
+TEST_F(LoadedSymbology, AltitudeDrumsReadEveryFiveFeet) {
     frame({{token::altitude, 10000.0}});
-    constexpr int kMinusSign = 7;
-    struct Drum {
-        int index;
-        int place;
-        bool rolls;
-    };
-    const Drum drums[] = {{33, 1000, false}, {34, 100, true}, {35, 10, true}};
-    MovingImageElement* ten_thousands = strip(32);
-    ASSERT_NE(ten_thousands, nullptr);
-    for (int feet = -1000; feet <= 50000; feet += 100) {
-        ten_thousands->y_var.value = feet;
-        const double position = call(ten_thousands->y_callback, &ten_thousands->header);
-        EXPECT_EQ(drum_digit(position, false), feet < 0 ? kMinusSign : printed_digit(feet, 10000))
-            << feet << " ft, ten-thousands drum at " << position;
-        for (const Drum& d : drums) {
-            MovingImageElement* s = strip(d.index);
-            ASSERT_NE(s, nullptr) << d.index;
-            s->y_var.value = feet;
-            const double at = call(s->y_callback, &s->header);
-            EXPECT_EQ(drum_digit(at, d.rolls), printed_digit(feet, d.place))
-                << feet << " ft, drum " << d.index << " at " << at;
+    constexpr double kMinusSign = 7.0;
+    MovingImageElement* ten_thousands = strip(element::altitude_drum_ten_thousands);
+    MovingImageElement* thousands = strip(element::altitude_drum_thousands);
+    MovingImageElement* hundreds = strip(element::altitude_drum_hundreds);
+    MovingImageElement* tens = strip(element::altitude_drum_tens);
+    ASSERT_TRUE(ten_thousands && thousands && hundreds && tens);
+    for (int feet = -1000; feet <= 50000; feet += 5) {
+        for (MovingImageElement* s : {ten_thousands, thousands, hundreds, tens}) s->y_var.value = feet;
+        const double tt = call(ten_thousands->y_callback, &ten_thousands->header);
+        const double th = call(thousands->y_callback, &thousands->header);
+        const double h = call(hundreds->y_callback, &hundreds->header);
+        const double t = call(tens->y_callback, &tens->header);
+        if (feet < 0) {
+            ASSERT_EQ(tt, kMinusSign) << feet << " ft";
         }
+        DrumReading r;
+        if (feet >= 0) r.add(cells_on_the_line(tt, 1), [](double c) { return 10000 * static_cast<int>(c); });
+        r.add(cells_on_the_line(th, 1), [](double c) { return 1000 * (static_cast<int>(c) % 10); });
+        r.add(cells_on_the_line(h, 1), [](double c) { return 100 * (static_cast<int>(c) % 10); });
+        r.add(cells_on_the_line(t, 2), [](double c) { return static_cast<int>(c) * 10 % 100; });
+        std::vector<int> wanted = rounded(feet < 0 ? -feet : feet, 20);
+        EXPECT_TRUE(reads_as_one_of(r.values, wanted))
+            << feet << " ft reads " << (feet < 0 ? "minus " : "") << listed(r.values) << " (drums at " << tt << ", "
+            << th << ", " << h << ", " << t << ")";
     }
 }
 

@@ -30,7 +30,9 @@ TEST_F(Scales, SpeedTapeCountsWholeKnotsAboveFortyFiveUpTo405) {
     }
 }
 
-TEST_F(Scales, SpeedDrumsShowTheLimitedSpeed) {
+// The ones drum rolls; the tens and hundreds drums stand on whole digits
+// and turn on only while every drum below them turns from 9 to 0.
+TEST_F(Scales, SpeedDrumsCountTheLimitedSpeedAndCarry) {
     hud_vars.airspeed.value = kOtherAirspeed;
     struct Case {
         double airspeed;
@@ -41,26 +43,38 @@ TEST_F(Scales, SpeedDrumsShowTheLimitedSpeed) {
     const Case cases[] = {
         {30.0, 0.0, 4.0, 5.0},  // shown as 45
         {45.0, 0.0, 4.0, 5.0},
+        {kNaN, 0.0, 4.0, 5.0},  // as the tape shows it
         {123.4, 1.0, 2.0, 3.4},
-        {99.9, 0.0, 9.0, 9.9},
-        {100.0, 1.0, 0.0, 0.0},  // tens from the first decimal from 100 on
-        {199.5, 1.0, 9.0, 9.5},
+        {128.9, 1.0, 2.0, 8.9},
+        {129.0, 1.0, 2.0, 9.0},  // the carry starts at 9
+        {129.25, 1.0, 2.25, 9.25},
+        {139.8, 1.0, 3.8, 9.8},
+        {99.8, 0.8, 9.8, 9.8},  // both stepping drums turn towards 100
+        {99.0, 0.0, 9.0, 9.0},
+        {100.0, 1.0, 0.0, 0.0},
+        {189.5, 1.0, 8.5, 9.5},
+        {199.5, 1.5, 9.5, 9.5},
+        {190.5, 1.0, 9.0, 0.5},  // no carry while the ones drum is below 9
         // Exact tens whose hundredths have no exact binary form: 1.4 is 1.3999...
         {120.0, 1.0, 2.0, 0.0},
         {140.0, 1.0, 4.0, 0.0},
         {330.0, 3.0, 3.0, 0.0},
         {380.0, 3.0, 8.0, 0.0},
-        {139.99, 1.0, 3.0, 9.99},
         {250.7, 2.0, 5.0, 0.7},
+        {449.5, 4.0, 4.5, 9.5},
         {450.0, 4.0, 5.0, 0.0},
         {460.0, 4.0, 5.0, 0.0},
     };
     for (const Case& c : cases) {
         MovingImageElement e = strip_with(c.airspeed);
-        EXPECT_EQ(speed_drum_hundreds_y(&e.header), c.hundreds) << c.airspeed;
-        EXPECT_EQ(speed_drum_tens_y(&e.header), c.tens) << c.airspeed;
+        EXPECT_NEAR(speed_drum_hundreds_y(&e.header), c.hundreds, kTolerance) << c.airspeed;
+        EXPECT_NEAR(speed_drum_tens_y(&e.header), c.tens, kTolerance) << c.airspeed;
         EXPECT_NEAR(speed_drum_ones_y(&e.header), c.ones, kTolerance) << c.airspeed;
     }
+    // Away from the carry the stepping drums stand exactly on their digits.
+    MovingImageElement e = strip_with(138.99);
+    EXPECT_EQ(speed_drum_tens_y(&e.header), 3.0);
+    EXPECT_EQ(speed_drum_hundreds_y(&e.header), 1.0);
 }
 
 TEST_F(Scales, SpeedBugComparesWholeKnotsWithinItsLimit) {
@@ -104,7 +118,11 @@ TEST_F(Scales, AltitudeTapeCountsWholeFeetAboveMinusThousandUpTo51000) {
     }
 }
 
-TEST_F(Scales, AltitudeDrumsShowDigitsMinusSignAndHold) {
+// The tens-of-feet drum rolls, one cell per 20 ft; the hundreds, thousands
+// and ten-thousands drums stand on whole digits and turn on while the tens
+// drum turns from "80" to "00" with every drum between at 9. Below 0 ft the
+// minus sign, and the digits of the magnitude.
+TEST_F(Scales, AltitudeDrumsCountAndCarry) {
     hud_vars.altitude.value = kOtherAltitude;
     struct Case {
         double altitude;
@@ -116,37 +134,62 @@ TEST_F(Scales, AltitudeDrumsShowDigitsMinusSignAndHold) {
     const Case cases[] = {
         {0.0, 0.0, 0.0, 0.0, 0.0},
         {0.5, 0.0, 0.0, 0.0, 0.05},
-        {1234.0, 0.0, 1.0, 2.34, 3.4},
-        {1050.0, 0.0, 1.0, 0.0, 5.0},  // hundreds held for the first 99 feet
-        {1098.0, 0.0, 1.0, 0.0, 9.8},
-        {1099.5, 0.0, 1.0, 0.995, 9.95},
+        {1234.0, 0.0, 1.0, 2.0, 3.4},
+        {1050.0, 0.0, 1.0, 0.0, 5.0},
+        {1080.0, 0.0, 1.0, 0.0, 8.0},   // the hundreds carry starts at "80"
+        {1090.0, 0.0, 1.0, 0.5, 9.0},
+        {1099.5, 0.0, 1.0, 0.975, 9.95},
         {1100.0, 0.0, 1.0, 1.0, 0.0},
-        {1150.0, 0.0, 1.0, 1.5, 5.0},
-        {9999.0, 0.0, 9.0, 9.99, 9.9},
-        {10000.0, 1.0, 0.0, 0.0, 0.0},  // thousands from the first decimal from 10000 on
-        {12345.0, 1.0, 2.0, 3.45, 4.5},
+        {1150.0, 0.0, 1.0, 1.0, 5.0},
+        {1980.0, 0.0, 1.0, 9.0, 8.0},
+        {1990.0, 0.0, 1.5, 9.5, 9.0},
+        {1996.0, 0.0, 1.8, 9.8, 9.6},
+        {1890.0, 0.0, 1.0, 8.5, 9.0},   // no thousands carry below 900 ft of the thousand
+        {9990.0, 0.5, 9.5, 9.5, 9.0},
+        {9999.0, 0.95, 9.95, 9.95, 9.9},
+        {10000.0, 1.0, 0.0, 0.0, 0.0},
+        {12345.0, 1.0, 2.0, 3.0, 4.5},
         {14000.0, 1.0, 4.0, 0.0, 0.0},  // 14000 / 10000 is 1.3999... in binary
-        {13999.0, 1.0, 3.0, 9.99, 9.9},
-        {-14000.0, 7.0, 4.0, 0.0, 0.0},
+        {13999.0, 1.0, 3.95, 9.95, 9.9},
+        {19999.0, 1.95, 9.95, 9.95, 9.9},
+        {49990.0, 4.5, 9.5, 9.5, 9.0},
         {50000.0, 5.0, 0.0, 0.0, 0.0},
-        {59000.0, 5.0, 9.0, 0.0, 0.0},
+        {59990.0, 5.0, 9.5, 9.5, 9.0},  // the ten-thousands drum goes no higher than 5
         {60000.0, 5.0, 0.0, 0.0, 0.0},
-        // Below 0 ft: the minus sign, then the digits of the magnitude, never held.
         {-0.0, 0.0, 0.0, 0.0, 0.0},
-        {-50.0, 7.0, 0.0, 0.5, 5.0},
+        {-50.0, 7.0, 0.0, 0.0, 5.0},
         {-200.0, 7.0, 0.0, 2.0, 0.0},
-        {-999.0, 7.0, 0.0, 9.99, 9.9},
+        {-990.0, 7.0, 0.5, 9.5, 9.0},
+        {-999.0, 7.0, 0.95, 9.95, 9.9},
         {-1000.0, 7.0, 1.0, 0.0, 0.0},
         {-1500.0, 7.0, 1.0, 5.0, 0.0},
-        {-12345.0, 7.0, 2.0, 3.45, 4.5},
+        {-12345.0, 7.0, 2.0, 3.0, 4.5},
+        {kNaN, 7.0, 1.0, 0.0, 0.0},  // as the tape shows it: -1000 ft
     };
     for (const Case& c : cases) {
         MovingImageElement e = strip_with(c.altitude);
-        EXPECT_EQ(altitude_drum_ten_thousands_y(&e.header), c.ten_thousands) << c.altitude;
-        EXPECT_EQ(altitude_drum_thousands_y(&e.header), c.thousands) << c.altitude;
+        EXPECT_NEAR(altitude_drum_ten_thousands_y(&e.header), c.ten_thousands, kTolerance) << c.altitude;
+        EXPECT_NEAR(altitude_drum_thousands_y(&e.header), c.thousands, kTolerance) << c.altitude;
         EXPECT_NEAR(altitude_drum_hundreds_y(&e.header), c.hundreds, kTolerance) << c.altitude;
         EXPECT_NEAR(altitude_drum_tens_y(&e.header), c.tens, kTolerance) << c.altitude;
     }
+}
+
+// Whatever the value, every drum stands on its strip, 0 to 10.
+TEST_F(Scales, DrumsStayOnTheirStripsForEveryInput) {
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const double inputs[] = {6.1e12, -6.1e12, 2147483647.5, 2147483648.0, -2147483649.0, 1e300, -1e300,
+                             kHuge, -kHuge, kInfinity, -kInfinity, kNaN, -kNaN, 4.9e-324, -4.9e-324};
+    const ValueCallback drums[] = {speed_drum_ones_y, speed_drum_tens_y, speed_drum_hundreds_y,
+                                   altitude_drum_ten_thousands_y, altitude_drum_thousands_y,
+                                   altitude_drum_hundreds_y, altitude_drum_tens_y};
+    for (double input : inputs)
+        for (size_t d = 0; d < sizeof drums / sizeof drums[0]; ++d) {
+            MovingImageElement e = strip_with(input);
+            const double position = drums[d](&e.header);
+            EXPECT_TRUE(position >= 0.0 && position <= 10.0) << "drum " << d << " at " << position << " for " << input;
+        }
 }
 
 TEST_F(Scales, AltitudeBugComparesTapeAltitudesWithinItsLimit) {

@@ -5,7 +5,9 @@
 // a label every 20 kt from 440 to 40. Altitude tape: row = 10095 - 0.2 x
 // feet, a tick every 100 ft from 50400 to -1000, a label every 200 ft from
 // 50000 to -1000. Drum cells are 20 pixels (12 on the tens-of-feet drum),
-// value 10 at the top down to 0 at the bottom.
+// value 10 at the top down to 0 at the bottom, each strip 200 pixels (60)
+// taller than its window, so that a drum at a whole value has that cell
+// centred on its window's reading line.
 #include <string>
 
 #include "hud_lettering.h"
@@ -46,16 +48,24 @@ void draw_chevron(Canvas& mask, int tip_x, int row, int towards, int depth) {
     for (int i = 0; i <= depth; ++i) mask.vline(tip_x + towards * i, row - i, row + i, colour::symbol);
 }
 
-// A strip of drum digits, one glyph every 20 pixels from row `first_top`,
-// in the order 0, 9, 8, ... 1, 0 (cell k shows the value 10 - k).
-Canvas drum_strip(int height, int first_top) {
-    Canvas strip(17, height);
-    for (int k = 0; k <= 10; ++k) {
-        const char digit[2] = {char('0' + (10 - k) % 10), 0};
-        draw_text(strip, kDrumGlyphX, first_top + k * kDrumCell, digit, kDrumDigit);
+// A strip of drum digits for a window `window_height` tall: one glyph every
+// 20 pixels in the order 0, 9, 8, ... 1, 0 (cell k shows the value 10 - k),
+// each centred on the reading line at its value, and beyond both ends the
+// digits a turning drum shows next to them (1 above the top 0, 9 below the
+// bottom one), as far as the strip reaches.
+int first_glyph_top(int window_height) { return (window_height - kDrumDigit.height) / 2; }
+
+Canvas drum_strip(int window_height) {
+    Canvas strip(17, window_height + 10 * kDrumCell);
+    for (int k = -1; k <= 11; ++k) {
+        const char digit[2] = {char('0' + (20 - k) % 10), 0};
+        draw_text(strip, kDrumGlyphX, first_glyph_top(window_height) + k * kDrumCell, digit, kDrumDigit);
     }
     return strip;
 }
+
+constexpr int kSpeedOnesWindow = 38;
+constexpr int kDigitWindow = 21;
 
 }  // namespace
 
@@ -120,31 +130,34 @@ Canvas draw_altitude_tape_mask() {
     return mask;
 }
 
-Canvas draw_speed_drum_ones() { return drum_strip(226, 4); }
+Canvas draw_speed_drum_ones() { return drum_strip(kSpeedOnesWindow); }
 
 Canvas draw_speed_drum_ones_mask() {
-    Canvas mask = plain_window(17, 38);
+    Canvas mask = plain_window(17, kSpeedOnesWindow);
     mask.set(0, 37, colour::see_through);
     mask.set(16, 37, colour::see_through);
     return mask;
 }
 
-Canvas draw_speed_drum_tens() { return drum_strip(223, 3); }
-Canvas draw_digit_drum() { return drum_strip(223, 3); }
+Canvas draw_speed_drum_tens() { return drum_strip(kDigitWindow); }
+Canvas draw_digit_drum() { return drum_strip(kDigitWindow); }
 
 Canvas draw_altitude_drum_ten_thousands() {
-    const Canvas digits = drum_strip(223, 3);
-    Canvas strip(17, 223);
+    const Canvas digits = drum_strip(kDigitWindow);
+    Canvas strip(17, digits.height());
     auto cell_top = [](int k) { return k * kDrumCell; };
-    // Cells 0 to 2 (values 10, 9, 8) stay empty. Cell 3, value 7: the minus sign.
-    strip.fill_rect(kDrumGlyphX, 71, kDrumGlyphX + 10, 72, colour::symbol);
+    const int glyph_top = first_glyph_top(kDigitWindow);
+    // Cells 0 to 2 (values 10, 9, 8) stay empty. Cell 3, value 7: the minus
+    // sign, on the glyphs' middle rows.
+    const int minus_top = glyph_top + cell_top(3) + kDrumDigit.height / 2;
+    strip.fill_rect(kDrumGlyphX, minus_top, kDrumGlyphX + 10, minus_top + 1, colour::symbol);
     // Cell 4, value 6: the lower part of a 6, the drum's upper edge cutting it.
-    draw_text(strip, kDrumGlyphX, 3 + cell_top(4), "6", kDrumDigit);
-    strip.fill_rect(0, cell_top(4), 16, 3 + cell_top(4) + kDrumDigit.height / 2, colour::see_through);
+    draw_text(strip, kDrumGlyphX, glyph_top + cell_top(4), "6", kDrumDigit);
+    strip.fill_rect(0, cell_top(4), 16, glyph_top + cell_top(4) + kDrumDigit.height / 2, colour::see_through);
     // Cells 5 to 9: the digits 5 to 1, exactly as on the plain digit drum.
     strip.blit(digits, 0, cell_top(5), 17, 5 * kDrumCell, 0, cell_top(5));
     // Cell 10, value 0: a diagonally hatched block in the digit's box.
-    const int top = 3 + cell_top(10), bottom = top + kDrumDigit.height - 1;
+    const int top = glyph_top + cell_top(10), bottom = top + kDrumDigit.height - 1;
     const int left = kDrumGlyphX, right = kDrumGlyphX + kDrumDigit.width - 1;
     strip.frame_rect(left, top, right, bottom, colour::symbol);
     for (int y = top; y <= bottom; ++y)
@@ -154,8 +167,8 @@ Canvas draw_altitude_drum_ten_thousands() {
 }
 
 Canvas draw_altitude_drum_ten_thousands_mask() {
-    Canvas mask = plain_window(15, 21);
-    mask.fill_rect(0, 0, 1, 20, colour::symbol);
+    Canvas mask = plain_window(15, kDigitWindow);
+    mask.fill_rect(0, 0, 1, kDigitWindow - 1, colour::symbol);
     return mask;
 }
 
