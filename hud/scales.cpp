@@ -55,12 +55,13 @@ struct CounterReading {
     int digit(int32_t place) const { return whole / place % 10; }
 };
 
-// The part of a turn a stepping drum at `place` makes on to its next digit:
-// while every stepping drum below it (from `lowest_place` up) stands at 9,
+// The part of a turn a stepping drum at `Place` makes on to its next digit:
+// while every stepping drum below it (from `LowestPlace` up) stands at 9,
 // as far as the rolling drum has turned through its last cell (`carry`, 0
 // to 1), the carry of a mechanical counter; otherwise none.
-double carried(const CounterReading& r, int32_t place, int32_t lowest_place, double carry) {
-    for (int32_t below = lowest_place; below < place; below *= 10)
+template <int32_t Place, int32_t LowestPlace>
+double carried(const CounterReading& r, double carry) {
+    for (int32_t below = LowestPlace; below < Place; below *= 10)
         if (r.digit(below) != 9) return 0.0;
     return carry;
 }
@@ -80,9 +81,10 @@ double speed_carry(const CounterReading& r) {
     return ones > 9.0 ? ones - 9.0 : 0.0;
 }
 
-double speed_stepping_drum(Element* e, int32_t place) {
+template <int32_t Place>
+double speed_stepping_drum(Element* e) {
     const CounterReading r = speed_reading(e);
-    return r.digit(place) + carried(r, place, 10, speed_carry(r));
+    return r.digit(Place) + carried<Place, 10>(r, speed_carry(r));
 }
 
 // Altitude drums read the magnitude (below 0 ft the ten-thousands drum shows
@@ -107,9 +109,10 @@ double altitude_carry(const CounterReading& r) {
     return feet > kTensLastCell ? (feet - kTensLastCell) / kTensCellFeet : 0.0;
 }
 
-double altitude_stepping_drum(Element* e, int32_t place) {
+template <int32_t Place>
+double altitude_stepping_drum(Element* e) {
     const CounterReading r = altitude_reading(drum_altitude(e));
-    return r.digit(place) + carried(r, place, 100, altitude_carry(r));
+    return r.digit(Place) + carried<Place, 100>(r, altitude_carry(r));
 }
 
 // Altitude with the tape's offset, limited to the tape.
@@ -123,9 +126,9 @@ double GAUGE_CALL speed_tape_y(Element* e) {
     return limit_between(integer_part(strip_value(e) - kSpeedLowest), 0.0, kSpeedTapeRange);
 }
 
-double GAUGE_CALL speed_drum_hundreds_y(Element* e) { return speed_stepping_drum(e, 100); }
+double GAUGE_CALL speed_drum_hundreds_y(Element* e) { return speed_stepping_drum<100>(e); }
 
-double GAUGE_CALL speed_drum_tens_y(Element* e) { return speed_stepping_drum(e, 10); }
+double GAUGE_CALL speed_drum_tens_y(Element* e) { return speed_stepping_drum<10>(e); }
 
 double GAUGE_CALL speed_drum_ones_y(Element* e) { return speed_ones(speed_reading(e)); }
 
@@ -146,13 +149,13 @@ double GAUGE_CALL altitude_drum_ten_thousands_y(Element* e) {
     const double altitude = drum_altitude(e);
     if (altitude < 0.0) return kMinusSignPosition;
     const CounterReading r = altitude_reading(altitude);
-    const double position = r.whole / 10000 + carried(r, 10000, 100, altitude_carry(r));
+    const double position = r.whole / 10000 + carried<10000, 100>(r, altitude_carry(r));
     return position > kTenThousandsCeiling ? kTenThousandsCeiling : position;
 }
 
-double GAUGE_CALL altitude_drum_thousands_y(Element* e) { return altitude_stepping_drum(e, 1000); }
+double GAUGE_CALL altitude_drum_thousands_y(Element* e) { return altitude_stepping_drum<1000>(e); }
 
-double GAUGE_CALL altitude_drum_hundreds_y(Element* e) { return altitude_stepping_drum(e, 100); }
+double GAUGE_CALL altitude_drum_hundreds_y(Element* e) { return altitude_stepping_drum<100>(e); }
 
 // Rolls with the feet within the hundred: one position per 10 ft.
 double GAUGE_CALL altitude_drum_tens_y(Element* e) {
