@@ -89,7 +89,7 @@ shoot_lit() {
 # A click on the HUD's guidance-cue area (gauge point 512, 300) switches the cue on.
 cue_on() {
     xdotool mousemove --window "$win" 512 300 click 1
-    wait_title 'qelmora area 3 ' 5
+    wait_title 'qelmora guidance cue at ' 5
 }
 # shoot OUT.png: the window as the screen shows it (no window manager: its client area).
 shoot() {
