@@ -18,7 +18,7 @@ bool text_to(const std::string& s, std::string* out) {
     return true;
 }
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {Opt::flight, "--flight", "FILE", "a file",
      "flight file: CSV, a header of variable names (pitch, gps_distance, ...; panel vars lists them with their "
      "units and signs) or tokens (0x4E), '#' comment lines, empty cells keep the value; one row a frame, or with a "
@@ -217,7 +217,7 @@ void wrap(const std::string& text, size_t column, size_t indent, std::string* ou
 
 }  // namespace
 
-const OptionSpec& option_spec(Opt id) {
+const OptionEntry& option_entry(Opt id) {
     static_assert(sizeof kOptions / sizeof kOptions[0] == static_cast<size_t>(Opt::send) + 1,
                   "one line of kOptions for each Opt");
     return kOptions[static_cast<size_t>(id)];
@@ -237,30 +237,30 @@ bool parse_command_line(const std::vector<std::string>& args, std::initializer_l
             line->positional.push_back(a);
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionEntry* entry = nullptr;
         std::vector<std::string> names;
         for (Opt id : takes) {
-            names.push_back(option_spec(id).name);
-            if (a == option_spec(id).name) spec = &option_spec(id);
+            names.push_back(option_entry(id).name);
+            if (a == option_entry(id).name) entry = &option_entry(id);
         }
-        if (!spec) {
+        if (!entry) {
             const std::string meant = nearest_name(a, names);
             *problem = "unknown option " + a + (meant.empty() ? "" : " (did you mean " + meant + "?)");
             return false;
         }
-        if (line->has(spec->id) && !spec->repeatable) {
+        if (line->has(entry->id) && !entry->repeatable) {
             *problem = a + " is given twice (it may be given once)";
             return false;
         }
-        if (!line->has(spec->id)) line->given.push_back(spec->id);
-        const bool takes_value = spec->value != nullptr;
+        if (!line->has(entry->id)) line->given.push_back(entry->id);
+        const bool takes_value = entry->value != nullptr;
         if (takes_value && i + 1 >= args.size()) {
-            *problem = a + " needs " + spec->needs;
+            *problem = a + " needs " + entry->needs;
             return false;
         }
         const std::string value = takes_value ? args[++i] : "";
-        if (!spec->parse(value, &line->values)) {
-            *problem = a + " needs " + spec->needs + " (got '" + value + "')";
+        if (!entry->parse(value, &line->values)) {
+            *problem = a + " needs " + entry->needs + " (got '" + value + "')";
             return false;
         }
     }
@@ -271,7 +271,7 @@ std::string options_help(std::initializer_list<Opt> takes) {
     constexpr size_t kTextColumn = 25;
     std::string out;
     for (Opt id : takes) {
-        const OptionSpec& o = option_spec(id);
+        const OptionEntry& o = option_entry(id);
         const std::string head = "  " + std::string(o.name) + (o.value ? " " + std::string(o.value) : "");
         out += head;
         if (head.size() + 2 > kTextColumn) {

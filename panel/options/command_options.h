@@ -83,7 +83,7 @@ struct OptionValues {
     std::string track_format;  // "gpx", "igc"; "": from the track's content
 };
 
-struct OptionSpec {
+struct OptionEntry {
     Opt id;
     const char* name;     // "--fps"
     const char* value;    // "N" in the help; nullptr: a flag, which takes no value
@@ -93,7 +93,7 @@ struct OptionSpec {
     bool (*parse)(const std::string& text, OptionValues* out);  // false: not a value it allows
 };
 
-const OptionSpec& option_spec(Opt id);
+const OptionEntry& option_entry(Opt id);
 
 // A command's arguments, read.
 struct CommandLine {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,15 +43,6 @@ struct Series {
     std::string unit;    // the unit shown
     std::vector<float> values;
 };
-
-std::vector<std::string> split(const std::string& s, char by) {
-    std::vector<std::string> out;
-    std::stringstream ss(s);
-    std::string part;
-    while (std::getline(ss, part, by))
-        if (!part.empty()) out.push_back(part);
-    return out;
-}
 
 struct GdiplusSession {
     ULONG_PTR token = 0;
