@@ -1,7 +1,6 @@
 // display_mode.cpp - the gauges' mode controls and the shortest way through them.
 #include "engine/display_mode.h"
 
-#include <cstring>
 #include <deque>
 
 #include "engine/mouse_dispatch.h"
@@ -207,8 +206,7 @@ std::string area_hint(const std::string& gauge_name, const std::vector<const Mou
 }
 
 bool reach_display_mode(GaugeDriver& driver, int mode, std::string* error) {
-    const char* name = driver.gauge().name;
-    const std::string gauge_name = name ? std::string(name, strnlen(name, 64)) : "";
+    const std::string gauge_name = descriptor_name(driver.gauge());
     const std::vector<const MouseArea*> lists = driver.mouse_lists();
     std::vector<ModeClick> clicks;
     if (!plan_mode_clicks(gauge_name, lists, mode, &clicks, error)) return false;

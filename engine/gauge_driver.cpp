@@ -292,3 +292,7 @@ void GaugeDriver::service_mouse_detach(MouseArea* list, GaugeDescriptor* gauge) 
     }
     attached_lists_.erase(it);
 }
+
+std::string descriptor_name(const GaugeDescriptor& gauge) {
+    return gauge.name ? std::string(gauge.name, strnlen(gauge.name, 64)) : "";
+}

@@ -230,3 +230,7 @@ private:
     bool installed_ = false;
     std::vector<std::string> faults_;
 };
+
+// A descriptor's name (at most 64 characters read): the name the table of
+// gauges with display modes knows it by and messages give it.
+std::string descriptor_name(const GaugeDescriptor& gauge);

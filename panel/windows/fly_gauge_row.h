@@ -12,7 +12,7 @@
 #include "panel/drawing/compositor.h"
 #include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
-#include "panel/windows/gauge_set.h"
+#include "engine/gauge_set.h"
 #include "panel/windows/windows_gauge.h"
 
 class GaugeRow : public FlyDisplay {

@@ -8,7 +8,7 @@
 #include "panel/drawing/compositor.h"
 #include "panel/drawing/scaling.h"
 #include "panel/drawing/scene.h"
-#include "panel/windows/gauge_set.h"
+#include "engine/gauge_set.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "panel/options/command_options.h"
 #include "panel/configs/panel_config.h"
 #include "panel/drawing/scaling.h"
-#include "panel/windows/gauge_set.h"
+#include "engine/gauge_set.h"
 #include "panel/windows/windows_gauge.h"
 
 struct LoadedGauge {

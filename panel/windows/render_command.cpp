@@ -19,7 +19,7 @@
 #include "panel/windows/commands.h"
 #include "panel/windows/flight_input.h"
 #include "panel/windows/frame_run.h"
-#include "panel/windows/gauge_set.h"
+#include "engine/gauge_set.h"
 #include "panel/windows/render_frames.h"
 #include "panel/windows/gdi_text.h"
 #include "panel/windows/windows_gauge.h"

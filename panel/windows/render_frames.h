@@ -17,7 +17,7 @@
 #include "panel/drawing/output_files.h"
 #include "panel/drawing/progress.h"
 #include "panel/windows/frame_run.h"
-#include "panel/windows/gauge_set.h"
+#include "engine/gauge_set.h"
 #include "panel/windows/video_pipe.h"
 
 // A picture every frame written draws.

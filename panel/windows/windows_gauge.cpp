@@ -225,20 +225,10 @@ void WindowsGauge::uninstall() {
 
 bool WindowsGauge::click(int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
     serve();
-    const GaugeDriver::Click c = driver_.click(x, y, right_button);
-    if (taken) *taken = c.area;
-    const std::string button = right_button ? "right" : "left";
-    const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    if (c.area) {
-        const MouseBox& box = c.area->box;
-        *what = "area " + std::to_string(c.index) + " (" + std::to_string(box.x) + ", " + std::to_string(box.y) +
-                ", " + std::to_string(box.width) + " x " + std::to_string(box.height) + ")";
-    } else {
-        *what = "no mouse area takes a " + button + " click at " + at;
-    }
+    const GaugeDriver::Click c = send_click(driver_, x, y, right_button, what, taken);
     // A click goes to the frame that runs next.
-    log_.push_back("frame " + std::to_string(frame_ + 1) + ": " + button + " click at " + at + ": " +
-                   (c.area ? *what : "no mouse area takes it"));
+    log_.push_back("frame " + std::to_string(frame_ + 1) + ": " + (right_button ? "right" : "left") + " click at (" +
+                   std::to_string(x) + ", " + std::to_string(y) + "): " + (c.area ? *what : "no mouse area takes it"));
     return c.area != nullptr;
 }
 

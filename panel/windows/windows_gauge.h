@@ -30,6 +30,7 @@
 #include "panel/flights/flight.h"
 #include "engine/frame_values.h"
 #include "engine/gauge_driver.h"
+#include "engine/gauge_set.h"
 #include "engine/service_table.h"
 #include "panel/drawing/gauge_plan.h"
 #include "panel/drawing/text_style.h"
@@ -44,7 +45,7 @@ struct BitmapResource {
     int bits;
 };
 
-class WindowsGauge : private DriverHooks, private ServiceHandler {
+class WindowsGauge final : public HostedGauge, private DriverHooks, private ServiceHandler {
 public:
     explicit WindowsGauge(TextRasterizer* texts) : texts_(texts), driver_(this) {}
     ~WindowsGauge();
@@ -60,31 +61,26 @@ public:
     bool load(const std::string& path, const std::string& gauge_name, std::string* error);
     // The names of the gauges the module's Linkage lists.
     std::vector<std::string> gauge_names() const;
-    void install();
-    // Runs one frame against the flight's current state and fills *snapshot.
-    void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot);
-    // Sends a click to the mouse area under (x, y); false when none takes it.
-    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr);
-    void uninstall();
+    // HostedGauge: each call serves the gauge first; a click is logged.
+    void install() override;
+    void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) override;
+    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr) override;
+    void uninstall() override;
 
     const GaugePlan& plan() const { return plan_; }
     // The last frame's texts rendered again through `texts` into *snapshot:
     // for a drawing at another size, through a ScaledTextRasterizer.
     void render_texts(TextRasterizer* texts, FrameSnapshot* snapshot) const;
-    const GaugeDescriptor& gauge() const { return *gauge_; }
+    const GaugeDescriptor& gauge() const override { return *gauge_; }
     const ModuleLinkage& linkage() const { return *linkage_; }
     // The loaded library (its HMODULE): gauges of one module share it.
-    const void* library() const { return module_; }
+    const void* module() const override { return module_; }
     const std::vector<Element*>& chain() const { return driver_.chain(); }
     bool newer_layout() const { return driver_.layout() == RecordLayout::Newer700; }
     ElementView view(size_t element) const { return driver_.view(element); }
-    // The mouse-area lists the gauge uses: the descriptor's and any attached one.
-    std::vector<const MouseArea*> mouse_lists() const { return driver_.mouse_lists(); }
     std::vector<BitmapResource> bitmap_resources() const;
     const TextStyle& text_style(size_t element) const { return text_styles_[element]; }
 
-    // Problems found in the module's behaviour; any fails the run.
-    const std::vector<std::string>& faults() const { return driver_.faults(); }
     // Every event the module sent, with what the simulation did.
     const std::vector<std::string>& events() const { return events_; }
     // The events and the clicks, in the order they came, one line each
@@ -94,8 +90,8 @@ public:
     const std::set<uint32_t>& unknown_tokens() const { return unknown_tokens_; }
 
     // The portable part that runs the protocol.
-    GaugeDriver& driver() { return driver_; }
-    const GaugeDriver& driver() const { return driver_; }
+    GaugeDriver& driver() override { return driver_; }
+    const GaugeDriver& driver() const override { return driver_; }
 
 private:
     // Whether `bytes` bytes at `p` lie inside the loaded module's image.

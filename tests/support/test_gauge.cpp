@@ -17,6 +17,34 @@ TestGauge::~TestGauge() {
     if (host_.driver == &driver_) host_.driver = nullptr;
 }
 
+void TestGauge::install() {
+    serve();
+    driver_.install();
+}
+
+void TestGauge::uninstall() {
+    serve();
+    driver_.uninstall();
+}
+
+void TestGauge::frame() {
+    serve();
+    driver_.run_frame(frames_++);
+}
+
+void TestGauge::run_frame(int number, FlightState*, FrameSnapshot* snapshot) {
+    frames_ = number;
+    frame();
+    snapshot->frame = number;
+    snapshot->elements.assign(driver_.size(), ElementFrame{});
+    for (size_t i = 0; i < driver_.size(); ++i) snapshot->elements[i].visible = !driver_.hidden(i);
+}
+
+bool TestGauge::click(int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
+    serve();
+    return send_click(driver_, x, y, right_button, what, taken).area != nullptr;
+}
+
 std::vector<const MouseArea*> TestGauge::handler_areas() const {
     std::vector<const MouseArea*> areas;
     for (const MouseArea* list : driver_.mouse_lists())
@@ -29,6 +57,7 @@ uint32_t TestGauge::click(const MouseArea* area) {
     const int x = area->box.x + area->box.width / 2;
     const int y = area->box.y + area->box.height / 2;
     const bool right = (area->event_flags & kMouseRightSingle) != 0 && (area->event_flags & kMouseLeftSingle) == 0;
+    serve();
     const GaugeDriver::Click c = driver_.click(x, y, right);
     if (c.area != area)
         driver_.fault("a click at (" + std::to_string(x) + ", " + std::to_string(y) + ") reached another mouse area");

@@ -19,6 +19,13 @@
 //
 // A test that checks more after every call into the module (record bytes,
 // the service log) derives from TestGauge and overrides after_call.
+//
+// TestGauge is a HostedGauge, so that tests lay gauges out in a GaugeSet
+// (engine/gauge_set.h) as the panel does: several over one module's
+// Linkage share its data as a panel's gauges of one library do. Each call
+// makes its driver the one RecordingServices passes services to; the
+// values come from RecordingServices, not the flight, and the snapshot of
+// a frame holds its number and which elements show.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +33,10 @@
 #include <vector>
 
 #include "engine/gauge_driver.h"
+#include "engine/gauge_set.h"
 #include "support/recording_services.h"
 
-class TestGauge : public DriverHooks {
+class TestGauge : public HostedGauge, public DriverHooks {
 public:
     // Texts kept from frame to frame as a simulator keeps them, and never
     // cut, so that a text without its zero shows.
@@ -55,11 +63,16 @@ public:
     bool ok() const { return ok_; }
     const std::string& problem() const { return problem_; }
 
-    void install() { driver_.install(); }
-    void uninstall() { driver_.uninstall(); }
+    void install() override;
+    void uninstall() override;
     // One frame as the panel runs it; frames are numbered from 0.
-    void frame() { driver_.run_frame(frames_++); }
+    void frame();
     int frames() const { return frames_; }
+    // The same as frame `frame` of a GaugeSet (the flight is not read).
+    void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) override;
+    // A click at gauge point (x, y) through the driver, as the panel sends it.
+    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr) override;
+    const void* module() const override { return &driver_.linkage(); }
 
     // The areas of the gauge's mouse-area lists that carry a handler, in list order.
     std::vector<const MouseArea*> handler_areas() const;
@@ -68,8 +81,8 @@ public:
     // another area is a fault (faults(), text_problem()).
     uint32_t click(const MouseArea* area);
 
-    GaugeDriver& driver() { return driver_; }
-    const GaugeDriver& driver() const { return driver_; }
+    GaugeDriver& driver() override { return driver_; }
+    const GaugeDriver& driver() const override { return driver_; }
     int element_count() const { return static_cast<int>(driver_.size()); }
     Element* element(int index) const { return driver_.chain().at(static_cast<size_t>(index)); }
     bool hidden(int index) const { return driver_.hidden(static_cast<size_t>(index)); }
@@ -89,6 +102,9 @@ protected:
     void refresh_slot(HostVar* slot) override { host_.answer_lookup(slot); }
 
 private:
+    // Makes this gauge's driver the one the host's services reach.
+    void serve() { host_.driver = &driver_; }
+
     RecordingServices& host_;
     GaugeDriver driver_;
     bool ok_ = false;

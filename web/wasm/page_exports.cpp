@@ -1,13 +1,14 @@
 // page_exports.cpp - what the page's script calls: the two gauges, the
 // flight, the frames, clicks and the inspector, as plain C functions.
 //
-// One session: a flight, the display mode the HUD is brought to before
-// frame 0 (as `panel render --mode`), and the clicks made so far, each with
-// the frame it ran before. Frames run in order; going back restarts from a
-// fresh load (the page restores the program's memory, so the modules' own
-// state starts over too) and runs every frame up to the one asked for with
-// the same clicks, so a frame shown here is the frame `panel render` makes
-// from the same flight and clicks. Texts are handed to the page as a list
+// One session: the two gauges in one gauge set (engine/gauge_set.h, as the
+// panel lays its gauges out), a flight, the display mode the HUD is brought
+// to before frame 0 (as `panel render --mode`), and the clicks made so far,
+// each with the frame it ran before. Frames run in order; going back
+// restarts from a fresh load (the page restores the program's memory, so
+// the modules' own state starts over too) and runs every frame up to the
+// one asked for with the same clicks, so a frame shown here is the frame
+// `panel render` makes from the same flight and clicks. Texts are handed to the page as a list
 // (page_texts) for the canvas text functions.
 #include <emscripten/emscripten.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/display_mode.h"
+#include "engine/gauge_set.h"
 #include "panel/drawing/compositor.h"
 #include "panel/live/live_rows.h"
 #include "panel/flights/flight.h"
@@ -50,10 +52,11 @@ struct PageClick {
 
 struct Session {
     std::unique_ptr<PageGauge> gauges[2];
+    GaugeSet set;  // the gauges, the HUD first: its modes follow its clicks
+    std::vector<FrameSnapshot> snapshots = std::vector<FrameSnapshot>(2);  // the last frame's, one per gauge
     Flight flight;
     std::unique_ptr<FlightState> state;
     int mode = -1;
-    int hud_mode = -1;  // the HUD's display mode as its clicks left it, -1 without modes
     int frame = -1;  // the last frame run, -1 before frame 0
     std::vector<PageClick> clicks;
     std::map<uint32_t, double> overrides;
@@ -102,18 +105,6 @@ int fail(const std::string& why) {
     return -1;
 }
 
-std::string gauge_name(const PageGauge& p) {
-    const char* name = p.driver().gauge().name;
-    return name ? std::string(name, strnlen(name, 64)) : "";
-}
-
-// Whether the HUD has display modes the panel knows.
-bool hud_modes() {
-    std::vector<ModeClick> none;
-    std::string why;
-    return plan_mode_clicks(gauge_name(*g.gauges[0]), g.gauges[0]->driver().mouse_lists(), 0, &none, &why);
-}
-
 // The area of gauge `i` under (x, y) for either button, or null.
 const MouseArea* area_at(PageGauge& p, int x, int y) {
     return mouse_area_at(p.driver().mouse_lists(), x, y, kMouseLeftSingle | kMouseRightSingle);
@@ -129,27 +120,19 @@ std::string next_word(std::string_view line, size_t* at) {
 
 // Installs both gauges afresh and brings the HUD to the session's mode.
 bool start_run() {
-    for (auto& p : g.gauges) p->install();
     g.frame = -1;
     g.state = std::make_unique<FlightState>(g.flight);
-    g.hud_mode = hud_modes() ? 0 : -1;
-    if (g.mode >= 0 && !reach_display_mode(g.gauges[0]->driver(), g.mode, &g.error)) return false;
-    if (g.mode >= 0 && g.hud_mode >= 0) g.hud_mode = g.mode;
-    return true;
+    return g.set.install(g.mode, &g.error);
 }
 
 void run_one_frame() {
     const int frame = g.frame + 1;
     g.state->apply_row(frame);
     for (const auto& o : g.overrides) g.state->set(o.first, o.second);
-    for (const PageClick& c : g.clicks) {
-        if (c.frame != frame) continue;
-        PageGauge& p = *g.gauges[c.gauge];
-        const GaugeDriver::Click sent = p.click(c.x, c.y, c.right);
-        if (c.gauge == 0 && sent.area)
-            g.hud_mode = mode_after_click(gauge_name(p), p.driver().mouse_lists(), sent.area, g.hud_mode);
-    }
-    for (auto& p : g.gauges) p->run_frame(frame, g.state.get());
+    std::string said;  // a click no area takes is refused when made (page_click)
+    for (const PageClick& c : g.clicks)
+        if (c.frame == frame) g.set.click(static_cast<size_t>(c.gauge), c.x, c.y, c.right, &said);
+    g.set.run_frame(frame, g.state.get(), &g.snapshots);
     g.frame = frame;
 }
 
@@ -171,6 +154,8 @@ EMSCRIPTEN_KEEPALIVE int page_gauge_count() {
     if (!g.gauges[0]) {
         g.gauges[0] = std::make_unique<PageGauge>(qelmora_Linkage, qelmora_ImportTable);
         g.gauges[1] = std::make_unique<PageGauge>(tovik_Linkage, tovik_ImportTable);
+        g.set.add(g.gauges[0].get(), "qelmora: ", "qelmora");
+        g.set.add(g.gauges[1].get(), "tovik: ", "tovik");
     }
     return 2;
 }
@@ -361,7 +346,7 @@ EMSCRIPTEN_KEEPALIVE int page_frame() { return g.frame; }
 EMSCRIPTEN_KEEPALIVE const uint8_t* page_compose(int i, int outside_view) {
     PageGauge* p = gauge(i);
     if (!p) return nullptr;
-    p->compose(outside_view != 0);
+    p->compose(g.snapshots[i], outside_view != 0);
     return p->rgba().data();
 }
 
@@ -408,17 +393,15 @@ EMSCRIPTEN_KEEPALIVE const char* page_clicks(int i) {
     return reply(out);
 }
 
-// The HUD's display mode by name, "HUD: approach", as its clicks left it; "" without modes.
-EMSCRIPTEN_KEEPALIVE const char* page_mode_title() {
-    return reply(g.gauges[0] ? mode_title(gauge_name(*g.gauges[0]), g.hud_mode) : "");
-}
+// The HUD's display mode as its clicks left it, "HUD: approach (mode 2)"; "" without modes.
+EMSCRIPTEN_KEEPALIVE const char* page_mode_title() { return reply(g.set.modes_text()); }
 
 // Gauge `i`'s mouse areas as a pilot sees them: [{x, y, w, h, name, left, right}].
 EMSCRIPTEN_KEEPALIVE const char* page_areas(int i) {
     PageGauge* p = gauge(i);
     if (!p) return reply("[]");
     std::string out = "[";
-    for (const LabelledArea& a : labelled_areas(gauge_name(*p), p->driver().mouse_lists())) {
+    for (const LabelledArea& a : labelled_areas(descriptor_name(*p), p->mouse_lists())) {
         if (out.size() > 1) out += ",";
         out += "{\"x\":" + std::to_string(a.box.x) + ",\"y\":" + std::to_string(a.box.y) + ",\"w\":" +
                std::to_string(a.box.width) + ",\"h\":" + std::to_string(a.box.height) + ",\"name\":" +
@@ -432,8 +415,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_areas(int i) {
 EMSCRIPTEN_KEEPALIVE const char* page_area_hint(int i, int x, int y) {
     PageGauge* p = gauge(i);
     if (!p) return reply("");
-    const int mode = i == 0 ? g.hud_mode : -1;
-    return reply(area_hint(gauge_name(*p), p->driver().mouse_lists(), area_at(*p, x, y), mode));
+    return reply(area_hint(descriptor_name(*p), p->mouse_lists(), area_at(*p, x, y), g.set.mode(static_cast<size_t>(i))));
 }
 
 // A value the page sets in place of the flight's, from the next frame on.
@@ -494,12 +476,12 @@ EMSCRIPTEN_KEEPALIVE const char* page_elements(int i) {
 // The element under gauge point (x, y) this frame: the smallest visible one there, or -1.
 EMSCRIPTEN_KEEPALIVE int page_element_at(int i, int x, int y) {
     PageGauge* p = gauge(i);
-    if (!p || p->snapshot().elements.size() != p->driver().size()) return -1;
+    if (!p || g.snapshots[i].elements.size() != p->driver().size()) return -1;
     int best = -1;
     long best_area = 0;
     for (size_t k = 0; k < p->driver().size(); ++k) {
         GaugeRectangle box;
-        if (p->driver().hidden(k) || !element_bounds(p->plan().elements[k], p->snapshot().elements[k], &box)) continue;
+        if (p->driver().hidden(k) || !element_bounds(p->plan().elements[k], g.snapshots[i].elements[k], &box)) continue;
         if (x < box.x || y < box.y || x >= box.x + box.width || y >= box.y + box.height) continue;
         const long area = static_cast<long>(box.width) * box.height;
         if (best < 0 || area <= best_area) {

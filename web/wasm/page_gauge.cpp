@@ -82,15 +82,21 @@ void PageGauge::install() {
     driver_.install();
 }
 
-GaugeDriver::Click PageGauge::click(int x, int y, bool right_button) { return driver_.click(x, y, right_button); }
+void PageGauge::uninstall() { driver_.uninstall(); }
 
-void PageGauge::run_frame(int frame, FlightState* flight) {
+bool PageGauge::click(int x, int y, bool right_button, std::string* what, const MouseArea** taken) {
+    return send_click(driver_, x, y, right_button, what, taken).area != nullptr;
+}
+
+void PageGauge::run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) {
     flight_ = flight;
     frame_ = frame;
+    snapshot_ = snapshot;
     for (auto& c : callbacks_) c.clear();
-    snapshot_.frame = frame;
-    snapshot_.elements.assign(driver_.size(), ElementFrame{});
+    snapshot->frame = frame;
+    snapshot->elements.assign(driver_.size(), ElementFrame{});
     driver_.run_frame(frame);
+    snapshot_ = nullptr;
 }
 
 void PageGauge::after_call(const ModuleCall& call) {
@@ -101,15 +107,15 @@ void PageGauge::after_call(const ModuleCall& call) {
 }
 
 void PageGauge::frame_drawn(int) {
-    values_.read(driver_, plan_, &snapshot_);  // texts stay null: the page draws them
-    snapshot_.pitch = flight_ ? flight_->value(var_token::pitch) : 0.0;
-    snapshot_.bank = flight_ ? flight_->value(var_token::bank) : 0.0;
+    values_.read(driver_, plan_, snapshot_);  // texts stay null: the page draws them
+    snapshot_->pitch = flight_ ? flight_->value(var_token::pitch) : 0.0;
+    snapshot_->bank = flight_ ? flight_->value(var_token::bank) : 0.0;
 }
 
-void PageGauge::compose(bool outside_view) {
+void PageGauge::compose(const FrameSnapshot& snapshot, bool outside_view) {
     RenderOptions options;
     options.outside_view = outside_view;
-    render_frame(plan_, snapshot_, options, &frame_picture_);
+    render_frame(plan_, snapshot, options, &frame_picture_);
     rgba_.resize(frame_picture_.pixels.size() * 4);
     uint8_t* o = rgba_.data();
     for (uint32_t p : frame_picture_.pixels) {

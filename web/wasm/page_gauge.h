@@ -14,11 +14,14 @@
 // draws them with the canvas text functions: the frame the host composes
 // holds everything else.
 //
+// The page lays its gauges out in a GaugeSet (engine/gauge_set.h), as the
+// panel does.
+//
 //   PageGauge hud(qelmora_Linkage, qelmora_ImportTable);
 //   hud.add_picture(0x2000, "hud_background", bitmap, size, &error); ...
 //   if (!hud.load(&error)) ...
 //   hud.install();
-//   flight.apply_row(row); hud.run_frame(row, &flight); hud.compose(true);
+//   flight.apply_row(row); hud.run_frame(row, &flight, &snapshot); hud.compose(snapshot, true);
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,7 @@
 #include "panel/flights/flight.h"
 #include "engine/frame_values.h"
 #include "engine/gauge_driver.h"
+#include "engine/gauge_set.h"
 #include "engine/service_table.h"
 #include "panel/drawing/gauge_plan.h"
 #include "panel/drawing/text_style.h"
@@ -43,7 +47,7 @@ struct CallbackResult {
     double result;
 };
 
-class PageGauge : private DriverHooks, private ServiceHandler {
+class PageGauge final : public HostedGauge, private DriverHooks, private ServiceHandler {
 public:
     PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports);
     PageGauge(const PageGauge&) = delete;
@@ -58,17 +62,19 @@ public:
     bool load(std::string* error);
     // Installs afresh (uninstalling first when installed): every frame
     // then starts from the module's state at load, as after a new load.
-    void install();
-    void run_frame(int frame, FlightState* flight);
-    GaugeDriver::Click click(int x, int y, bool right_button);
-    // Composes the last frame without its texts into rgba() (R, G, B, 255 per pixel).
-    void compose(bool outside_view);
+    void install() override;
+    void uninstall() override;
+    void run_frame(int frame, FlightState* flight, FrameSnapshot* snapshot) override;
+    bool click(int x, int y, bool right_button, std::string* what, const MouseArea** taken = nullptr) override;
+    // The module's Linkage record: each module is linked in once.
+    const void* module() const override { return &linkage_; }
+    // Composes a frame without its texts into rgba() (R, G, B, 255 per pixel).
+    void compose(const FrameSnapshot& snapshot, bool outside_view);
 
-    const GaugeDriver& driver() const { return driver_; }
-    GaugeDriver& driver() { return driver_; }
+    const GaugeDriver& driver() const override { return driver_; }
+    GaugeDriver& driver() override { return driver_; }
     const GaugePlan& plan() const { return plan_; }
     const TextStyle& text_style(size_t element) const { return text_styles_[element]; }
-    const FrameSnapshot& snapshot() const { return snapshot_; }
     const std::vector<CallbackResult>& callbacks(size_t element) const { return callbacks_[element]; }
     // The name of the picture file an element draws ("speed_tape"), or "".
     std::string picture_name(size_t element) const;
@@ -98,7 +104,7 @@ private:
     std::map<uint32_t, std::string> picture_names_;
     FrameValues values_;
     std::vector<std::vector<CallbackResult>> callbacks_;
-    FrameSnapshot snapshot_;
+    FrameSnapshot* snapshot_ = nullptr;  // while a frame runs
     Picture frame_picture_;
     std::vector<uint8_t> rgba_;
     FlightState* flight_ = nullptr;
