@@ -11,8 +11,10 @@
 //     runs (default 3), draws those frames with the outside view on one
 //     thread, on two and on all cores: without output, with PNG encoding (in
 //     memory) and with PNG files written as the panel writes them; and
-//     copies one frame as the floor. Prints medians and ratios. The files
-//     are new files of their own, as panel render writes them.
+//     copies one frame as the floor. The ceiling of the workers: as many
+//     threads each drawing its share of the frames, without the queue.
+//     Prints medians and ratios. The files are new files of their own, as
+//     panel render writes them.
 //
 //   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]
 //     What `panel render --scene` does over the whole flight, read a frame
@@ -268,6 +270,22 @@ double draw_here(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapsh
     return ns;
 }
 
+// The ceiling of drawing on `threads` threads: each draws every
+// `threads`-th frame into a picture of its own, no queue, no hand-over, no
+// output; returns nanoseconds.
+double draw_apart(const GaugePlan& plan, const std::vector<FrameSnapshot>& snapshots, int threads) {
+    return time_ns([&] {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                Picture frame(plan.width, plan.height);
+                for (size_t i = t; i < snapshots.size(); i += threads)
+                    render_frame(plan, snapshots[i], kWithOutsideView, &frame);
+            });
+        for (std::thread& w : workers) w.join();
+    });
+}
+
 int run_fps(const Args& a) {
     const Flight flight = read_flight(a.flight);
     Flown flown(a, FlightState(flight));
@@ -294,7 +312,7 @@ int run_fps(const Args& a) {
     const double copy_ns = median(copies);
 
     const int all = a.threads;
-    enum Part { One, OnePng, OneFile, OneWorker, Two, All, AllPng, AllFile, Parts };
+    enum Part { One, OnePng, OneFile, OneWorker, Two, All, AllPng, AllFile, AllApart, Parts };
     Samples samples(Parts);
     for (int r = 0; r < a.repeats; ++r) {
         samples.add(One, draw_here(plan, snapshots, NoOutput, dir) / frames);
@@ -305,13 +323,14 @@ int run_fps(const Args& a) {
         samples.add(All, draw_all(plan, snapshots, all, NoOutput, dir) / frames);
         samples.add(AllPng, draw_all(plan, snapshots, all, PngInMemory, dir) / frames);
         samples.add(AllFile, draw_all(plan, snapshots, all, PngFile, dir) / frames);
+        samples.add(AllApart, draw_apart(plan, snapshots, all) / frames);
     }
     const auto ms = [](double ns) { return ns / 1e6; };
     const auto fps = [](double ns) { return 1e9 / ns; };
     const double one = samples.median_of(One), one_png = samples.median_of(OnePng);
     const double one_file = samples.median_of(OneFile), all_file = samples.median_of(AllFile);
     const double two = samples.median_of(Two), all_ns = samples.median_of(All), all_png = samples.median_of(AllPng);
-    const double one_worker = samples.median_of(OneWorker);
+    const double one_worker = samples.median_of(OneWorker), all_apart = samples.median_of(AllApart);
 
     std::printf("Rendering: %dx%d with the outside view, %d frames of %s (one in %d), medians of %d runs\n",
                 plan.width, plan.height, static_cast<int>(frames), a.flight.c_str(), every, a.repeats);
@@ -329,6 +348,9 @@ int run_fps(const Args& a) {
     char label[64];
     std::snprintf(label, sizeof label, "%d worker threads (all cores), no PNG", all);
     std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one worker\n", label, ms(all_ns), fps(all_ns), one_worker / all_ns);
+    std::snprintf(label, sizeof label, "%d threads apart (no queue), no PNG", all);
+    std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one thread   (the ceiling of the queue)\n", label, ms(all_apart),
+                fps(all_apart), one / all_apart);
     std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG encoding", all);
     std::printf("  %-48s %9.2f ms %8.1f fps %8.2f x one thread\n", label, ms(all_png), fps(all_png), one_png / all_png);
     std::snprintf(label, sizeof label, "%d worker threads (all cores), PNG files written", all);
@@ -341,7 +363,9 @@ int run_fps(const Args& a) {
     print_ratio_line("png/none", one_png / one, "<=", 1.5, "PNG " + time_text(one_png) + ", floor: " + one_text);
     print_ratio_line("png-files/none", one_file / one, "<=", 2, "files " + time_text(one_file) + ", floor: " + one_text);
     print_ratio_line("all-cores/one-worker", one_worker / all_ns, ">=", 8,
-                     std::to_string(all) + " workers " + time_text(all_ns) + ", floor: one worker " + time_text(one_worker));
+                     std::to_string(all) + " workers " + time_text(all_ns) + ", floor: one worker " +
+                         time_text(one_worker) + "; ceiling: " + std::to_string(all) + " threads apart " +
+                         time_text(all_apart));
     // How many HUD frames one core draws in a sixtieth of a second, as the fly window draws them.
     print_ratio_line("fly-huds-at-60fps", (1e9 / 60) / one, ">=", 8, one_text + ", floor: 1/60 s");
     return 0;
