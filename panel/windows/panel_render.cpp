@@ -55,11 +55,13 @@ int run(const RenderPanelArgs& a) {
     OutputBatch batch;
     RenderTarget target;
     target.gauges = &panel.gauges;
-    for (size_t w = 0; w < panel.windows.size(); ++w)
+    for (size_t w = 0; w < panel.windows.size(); ++w) {
         target.pictures.push_back(RenderPicture{LoadedPanel::folder_name(*panel.windows[w].config),
                                                 [&panel, w](const std::vector<FrameSnapshot>& s, Picture* picture) {
                                                     *picture = panel.draw(w, s);
                                                 }});
+        target.pixels += static_cast<int64_t>(panel.windows[w].layout.width) * panel.windows[w].layout.height;
+    }
     // --click goes to the first window chosen.
     target.click = [&](const Click& c, std::string* what) { return panel.click(0, c.x, c.y, c.right, what); };
     target.drawing = "the windows of " + panel.config.path;

@@ -120,6 +120,7 @@ int run_render(const RenderArgs& a) {
     target.click = [&](const Click& c, std::string* what) { return gauges.click(0, c.x, c.y, c.right, what); };
     target.drawing = "a frame of " + std::to_string(host.plan().width) + " x " + std::to_string(host.plan().height) +
                      " pixels";
+    target.pixels = static_cast<int64_t>(host.plan().width) * host.plan().height;
     render_frames(run, target, RenderWriting{a.out, &video, &batch, a.threads}, &written, &last_written, &error,
                   &write_failure);
     gauges.uninstall();

@@ -11,15 +11,32 @@
 
 namespace {
 
-// Frames handed to a worker at once: fewer hand-overs (each a lock and a
-// wake-up), still many batches in flight.
-constexpr int kFramesPerJob = 4;
+// Frames handed to a worker at once: about this many pixels, so that a
+// hand-over (a lock and a wake-up, dear under Wine) is small beside the
+// drawing, and consecutive frames are spread over the workers.
+constexpr int64_t kPixelsPerJob = 1 << 20;
+constexpr int kMostFramesPerJob = 64;
+
+int frames_per_job(int64_t pixels) {
+    return static_cast<int>(std::clamp<int64_t>(kPixelsPerJob / std::max<int64_t>(pixels, 1), 1, kMostFramesPerJob));
+}
 
 struct WrittenFrame {
     int frame;
     int video_index;
     std::vector<FrameSnapshot> snapshots;
 };
+
+// How many frames of a video may wait for the one due: two batches a
+// worker, and as many as fit in kVideoWaitingBytes, so that a worker held
+// up for a while (another program's turn on its core) stops no other.
+constexpr int64_t kVideoWaitingBytes = int64_t{256} << 20;
+constexpr int kMostVideoWaiting = 4096;
+
+int video_waiting_limit(int threads, int per_job, int64_t pixels) {
+    const int64_t fit = kVideoWaitingBytes / std::max<int64_t>(pixels * 4, 1);
+    return static_cast<int>(std::max<int64_t>(int64_t{2} * threads * per_job, std::min<int64_t>(fit, kMostVideoWaiting)));
+}
 
 }  // namespace
 
@@ -35,13 +52,17 @@ bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWritin
                    int* last_written, std::string* error, std::string* write_failure) {
     const int threads = writing.threads > 0 ? writing.threads : default_render_threads();
     const bool video = writing.video && writing.video->active();
+    const size_t per_job = static_cast<size_t>(frames_per_job(target.pixels));
     const int digits = run.digits();
     std::vector<std::string> folders;
     for (const RenderPicture& p : target.pictures) folders.push_back(path_below(writing.out, p.folder));
     Progress progress("rendering", run.to_write() * static_cast<int>(target.pictures.size()));
     MemoryUse memory("drawing " + std::to_string(threads) + " frames of " + target.drawing + " at once");
     FramePool pool(threads, target.drawing);
-    if (video) pool.on_failure([&] { writing.video->stop_waiting(); });
+    if (video) {
+        writing.video->set_waiting_limit(video_waiting_limit(threads, static_cast<int>(per_job), target.pixels));
+        pool.on_failure([&] { writing.video->stop_waiting(); });
+    }
 
     auto write_batch = [&](std::shared_ptr<std::vector<WrittenFrame>> frames) {
         pool.push([&, frames](Picture* picture) {
@@ -53,8 +74,8 @@ bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWritin
                         !writing.batch->add_png(path_below(folders[p], frame_name(f.frame, digits)), *picture,
                                                 &why))
                         return pool.fail(why);
-                    // Every frame is handed over: the video counts them off in order.
-                    if (video && !writing.video->write(f.video_index, *picture, &why)) return pool.fail(why);
+                    // Every frame is handed over (its pixels taken): the video writes them in order.
+                    if (video && !writing.video->write(f.video_index, picture, &why)) return pool.fail(why);
                     progress.step();
                 }
             }
@@ -71,7 +92,7 @@ bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWritin
         batch->push_back(WrittenFrame{frame, index++, std::move(snapshots)});
         ++*written;
         *last_written = frame;
-        if (batch->size() == kFramesPerJob) {
+        if (batch->size() == per_job) {
             write_batch(std::move(batch));
             batch = std::make_shared<std::vector<WrittenFrame>>();
             if (pool.failed()) break;

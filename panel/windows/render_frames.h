@@ -4,12 +4,15 @@
 //
 // The gauges run every frame of the FrameRun in order on this thread (the
 // module's), the clicks made before the frames they name; each frame
-// written is handed to the frame pool in batches of a few frames, where the
-// workers draw each picture from the frame's snapshots and write it. The
+// written is handed to the frame pool in batches of about a million pixels
+// (one HUD frame, many small dials), where the workers draw each picture
+// from the frame's snapshots and write it; a video's frames are written in
+// order by whichever worker brings the next one due (video_pipe.h). The
 // first failure of any worker (a file, the video, the memory) or of a
 // flight row stops the run and is its error.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@ struct RenderTarget {
     // A click of --click before its frame; false with *what when no mouse area takes it.
     std::function<bool(const Click& click, std::string* what)> click;
     std::string drawing;  // what one picture is, for the out-of-memory message
+    int64_t pixels = 0;   // of one frame's pictures together: how many frames a worker takes at once
 };
 
 struct RenderWriting {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -147,44 +148,79 @@ bool VideoPipe::write_bytes(const void* data, size_t size) {
     return true;
 }
 
-bool VideoPipe::write(int index, const Picture& picture, std::string* error) {
+void VideoPipe::set_waiting_limit(int frames) {
+    waiting_limit_ = std::max(frames, 1);
+    waiting_.resize(static_cast<size_t>(waiting_limit_));
+}
+
+bool VideoPipe::write(int index, Picture* picture, std::string* error) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (next_index_ != index && !stopped_) {
-        std::condition_variable turn;
-        waiting_[index] = &turn;
-        turn.wait(lock, [&] { return next_index_ == index || stopped_; });
-        waiting_.erase(index);
+    if (index >= next_index_ + waiting_limit_ && write_failure_.empty() && !stopped_) {
+        // Woken alone, when the frame before comes within the limit.
+        std::condition_variable room;
+        waiting_for_room_[index] = &room;
+        room.wait(lock, [&] { return index < next_index_ + waiting_limit_ || !write_failure_.empty() || stopped_; });
+        waiting_for_room_.erase(index);
     }
-    if (next_index_ != index) {
-        *error = write_failure_.empty() ? "the video stopped before its frame " + std::to_string(index) : write_failure_;
+    if (write_failure_.empty() && (picture->width != format_.width || picture->height != format_.height))
+        write_failure_ = "frame " + std::to_string(index) + " of the video has another size";
+    if (write_failure_.empty() && stopped_) {
+        *error = "the video stopped before its frame " + std::to_string(index);
         return false;
     }
-    std::string failure;
-    if (write_failure_.empty()) {
-        // Only the holder of the next index writes: the bytes go out unlocked.
-        lock.unlock();
-        const size_t bytes = picture.pixels.size() * kBytesPerVideoPixel;
-        static_assert(sizeof picture.pixels[0] == kBytesPerVideoPixel, "a raw pixel is one 32-bit word");
-        if (picture.width != format_.width || picture.height != format_.height)
-            failure = "frame " + std::to_string(index) + " of the video has another size";
-        else if (!write_bytes(picture.pixels.data(), bytes))
-            failure = to_stdout_ ? "cannot write the video to standard output (the reading program stopped?)"
-                                 : "ffmpeg stopped reading the video at its frame " + std::to_string(index);
-        lock.lock();
-        if (write_failure_.empty()) write_failure_ = failure;
+    if (!write_failure_.empty()) {
+        *error = write_failure_;
+        return false;
     }
-    ++next_index_;
-    const auto next = waiting_.find(next_index_);
-    if (next != waiting_.end()) next->second->notify_one();
+    // Take the frame, give back a written one's pixels to draw the next into.
+    Slot& mine = slot(index);
+    std::swap(mine.frame, *picture);
+    mine.handed_over = true;
+    if (!spare_.empty()) {
+        std::swap(*picture, spare_.back());
+        spare_.pop_back();
+    }
+    if (!writing_ && index == next_index_) write_due(lock);
     if (write_failure_.empty()) return true;
     *error = write_failure_;
     return false;
 }
 
+void VideoPipe::write_due(std::unique_lock<std::mutex>& lock) {
+    writing_ = true;
+    while (slot(next_index_).handed_over && write_failure_.empty() && !stopped_) {
+        Slot& due = slot(next_index_);
+        Picture frame = std::move(due.frame);
+        due = Slot();
+        // The bytes go out unlocked: the other threads hand over frames meanwhile.
+        lock.unlock();
+        static_assert(sizeof frame.pixels[0] == kBytesPerVideoPixel, "a raw pixel is one 32-bit word");
+        const bool written = write_bytes(frame.pixels.data(), frame.pixels.size() * kBytesPerVideoPixel);
+        lock.lock();
+        if (!written) {
+            write_failure_ = to_stdout_ ? "cannot write the video to standard output (the reading program stopped?)"
+                                        : "ffmpeg stopped reading the video at its frame " + std::to_string(next_index_);
+            for (Slot& s : waiting_) s = Slot();
+            break;
+        }
+        ++next_index_;
+        spare_.push_back(std::move(frame));
+        // One more frame fits: the one at the end of the limit.
+        const auto now_in = waiting_for_room_.find(next_index_ + waiting_limit_ - 1);
+        if (now_in != waiting_for_room_.end()) now_in->second->notify_one();
+    }
+    writing_ = false;
+    if (!write_failure_.empty()) wake_all_waiting();
+}
+
+void VideoPipe::wake_all_waiting() {
+    for (const auto& w : waiting_for_room_) w.second->notify_one();
+}
+
 void VideoPipe::stop_waiting() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    for (const auto& w : waiting_) w.second->notify_one();
+    wake_all_waiting();
 }
 
 void VideoPipe::close_pipe() {

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "panel/drawing/picture.h"
 
@@ -57,14 +58,22 @@ public:
                       std::string* error);
     bool active() const { return to_stdout_ || process_ != nullptr; }
 
-    // Writes frame number `index` (0 for the first frame of the video) once
-    // every frame before it is written; safe from several threads, each
-    // holding a different index. A thread that waits for its turn is woken
-    // only when it comes (or by stop_waiting), and the frame is written
-    // outside the lock. After a failure frames are only counted off.
-    bool write(int index, const Picture& picture, std::string* error);
-    // Ends every wait for a turn, and the waits to come, with a failure:
-    // the frames before them will not come (the run stops).
+    // At most this many frames wait for the frames before them (each a
+    // picture's memory); set before the first write. A thread whose frame
+    // lies further ahead waits until the video reaches it.
+    void set_waiting_limit(int frames);
+
+    // Hands over frame number `index` (0 for the first frame of the video),
+    // safe from several threads, each holding a different index. The frame
+    // is written once every frame before it is, by whichever thread hands
+    // over the next frame due: that thread writes it and every waiting frame
+    // after it, outside the lock, so no thread waits for its turn. The
+    // picture's pixels are taken; *picture is given back the pixels of a
+    // frame written before (of the same size), or left empty. After a
+    // failure nothing more is written: false with *error.
+    bool write(int index, Picture* picture, std::string* error);
+    // Ends every wait for room, and the waits to come, with a failure: the
+    // frames before them will not come (the run stops).
     void stop_waiting();
 
     // Ends the stream: closes the pipe and waits for ffmpeg. False with
@@ -90,9 +99,27 @@ private:
     std::string path_, temp_;
     bool finished_ = false;
 
+    // Writes the frames due, from next_index_ on, while they are there;
+    // called with the lock held, by the one writing thread.
+    void write_due(std::unique_lock<std::mutex>& lock);
+    void wake_all_waiting();
+
+    struct Slot {
+        Picture frame;
+        bool handed_over = false;
+    };
+    // Frame `index`'s place among the waiting frames.
+    Slot& slot(int index) { return waiting_[static_cast<size_t>(index) % waiting_.size()]; }
+
     std::mutex mutex_;
-    std::map<int, std::condition_variable*> waiting_;  // by the index each waits to write
+    // The frames handed over and not written yet, in as many slots as may wait.
+    std::vector<Slot> waiting_ = std::vector<Slot>(1);
+    std::vector<Picture> spare_;  // written frames' pictures, for the next handed over
+    int waiting_limit_ = 1;
+    // The threads whose frame lies beyond the limit, by that frame's index.
+    std::map<int, std::condition_variable*> waiting_for_room_;
     int next_index_ = 0;
+    bool writing_ = false;            // a thread is writing the frames due
     bool stopped_ = false;
     std::string write_failure_;
 };

@@ -204,29 +204,51 @@ TEST_F(PanelVideo, AFailingOrMissingFfmpegFailsTheRunAndWritesNothing) {
     }
 }
 
-TEST_F(PanelVideo, VideoToStandardOutputIsExactlyTheRawFrames) {
-    // No ffmpeg on PATH: the panel needs none to write standard output.
-    const PanelRun r =
-        run_panel(render(TOVIK_GAU, "--frames 2-6 --every 2 --fps 6 --video - --out " + quoted("out")), without_ffmpeg());
-    ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("ffmpeg -f rawvideo -pix_fmt bgr0 -s 125x125 -r 6 -i - -vf pad=126:126"), std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("wrote 3 frames to"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("wrote 3 frames at 6 fps to standard output"), std::string::npos) << r.err;
+struct RawCase {
+    const char* what;
+    const char* module;
+    const char* options;  // besides --video - and --out
+    std::vector<int> frames;
+    int width, height;
+    const char* input;  // the ffmpeg input options printed
+};
 
-    const size_t frame_bytes = 125 * 125 * 4;
-    ASSERT_EQ(r.out.size(), 3 * frame_bytes) << "standard output carries the frames and nothing else";
-    const char* pngs[] = {"frame-00002.png", "frame-00004.png", "frame-00006.png"};
-    for (size_t i = 0; i < 3; ++i) {
-        Picture picture;
-        std::string error;
-        ASSERT_TRUE(read_png((dir_ / "out" / pngs[i]).string(), &picture, &error)) << error;
-        ASSERT_EQ(picture.pixels.size() * 4, frame_bytes);
-        EXPECT_EQ(std::memcmp(r.out.data() + i * frame_bytes, picture.pixels.data(), frame_bytes), 0)
-            << "raw frame " << i << " differs from " << pngs[i];
+TEST_F(PanelVideo, VideoToStandardOutputIsExactlyTheRawFrames) {
+    const RawCase cases[] = {
+        {"GPS dial, every second frame (one worker's batch)", TOVIK_GAU, "--frames 2-6 --every 2 --fps 6", {2, 4, 6},
+         125, 125, "ffmpeg -f rawvideo -pix_fmt bgr0 -s 125x125 -r 6 -i - -vf pad=126:126"},
+        // A HUD frame a batch: the frames are drawn on four workers at once and handed over in any order.
+        {"HUD on four threads", QELMORA_GAU, "--threads 4 --scene", {0, 1, 2, 3, 4, 5, 6}, 1024, 768,
+         "ffmpeg -f rawvideo -pix_fmt bgr0 -s 1024x768 -r 18 -i - -c:v libx264"},
+    };
+    for (const RawCase& c : cases) {
+        fs::remove_all(dir_ / "out");
+        // No ffmpeg on PATH: the panel needs none to write standard output.
+        const PanelRun r =
+            run_panel(render(c.module, std::string(c.options) + " --video - --out " + quoted("out")), without_ffmpeg());
+        ASSERT_EQ(r.code, 0) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.input), std::string::npos) << c.what << "\n" << r.err;
+        const std::string count = std::to_string(c.frames.size()) + " frames";
+        EXPECT_NE(r.err.find("wrote " + count + " to"), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find("wrote " + count + " at"), std::string::npos) << c.what << "\n" << r.err;
+
+        const size_t frame_bytes = static_cast<size_t>(c.width) * c.height * 4;
+        ASSERT_EQ(r.out.size(), c.frames.size() * frame_bytes) << c.what << ": standard output carries the frames and nothing else";
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            char png[32];
+            std::snprintf(png, sizeof png, "frame-%05d.png", c.frames[i]);
+            Picture picture;
+            std::string error;
+            ASSERT_TRUE(read_png((dir_ / "out" / png).string(), &picture, &error)) << error;
+            ASSERT_EQ(picture.pixels.size() * 4, frame_bytes) << c.what;
+            EXPECT_EQ(std::memcmp(r.out.data() + i * frame_bytes, picture.pixels.data(), frame_bytes), 0)
+                << c.what << ": raw frame " << i << " differs from " << png;
+        }
+        // Each frame differs from the one before (the needle turns, the horizon moves), so their order is checked too.
+        for (size_t i = 1; i < c.frames.size(); ++i)
+            EXPECT_NE(r.out.compare((i - 1) * frame_bytes, frame_bytes, r.out, i * frame_bytes, frame_bytes), 0)
+                << c.what << ": raw frames " << i - 1 << " and " << i;
     }
-    // The frames differ (the needle turns), so their order is checked too.
-    EXPECT_NE(r.out.compare(0, frame_bytes, r.out, frame_bytes, frame_bytes), 0);
 }
 
 TEST_F(PanelVideo, RefusesBadVideoOptionsAndHelpGivesTheFfmpegInput) {
