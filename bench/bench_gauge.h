@@ -68,6 +68,7 @@ public:
     long long lookups() const { return lookups_; }
 
 private:
+    friend class ServiceTable;  // its LookupVar thunk calls lookup_var directly
     // ServiceHandler: LookupVar and the one event; the element-list and
     // mouse-list services have nothing to do in a frame.
     void lookup_var(HostVar* var) override {

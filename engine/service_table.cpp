@@ -38,10 +38,6 @@ template <int T>
 void GAUGE_CALL trigger_key_event(uint32_t event_id, uint32_t parameter) {
     g_handlers[T]->trigger_key_event(event_id, parameter);
 }
-template <int T>
-void GAUGE_CALL lookup_var(HostVar* var) {
-    g_handlers[T]->lookup_var(var);
-}
 template <int T, int Slot>
 void GAUGE_CALL forbidden_slot() {
     g_handlers[T]->forbidden_slot(Slot);
@@ -69,7 +65,7 @@ void fill(std::integer_sequence<int, Slots...>) {
     s.slot[MouseListAttach] = as_routine(&mouse_list_attach<T>);
     s.slot[MouseListDetach] = as_routine(&mouse_list_detach<T>);
     s.slot[TriggerKeyEvent] = as_routine(&trigger_key_event<T>);
-    s.slot[LookupVar] = as_routine(&lookup_var<T>);
+    // LookupVar: a trap until serve() puts the served handler's thunk in.
 }
 
 template <int... Tables>
@@ -114,10 +110,23 @@ ServiceTable::ServiceTable() : index_(-1) {
 
 ServiceTable::~ServiceTable() {
     g_handlers[index_] = nullptr;
+    served_objects_[index_] = nullptr;
     g_taken[index_] = false;
 }
 
-void ServiceTable::serve(ServiceHandler* handler) { g_handlers[index_] = handler; }
+void ServiceTable::serve(ServiceHandler* handler, void* object, HostRoutine lookup) {
+    g_handlers[index_] = handler;
+    served_objects_[index_] = object;
+    // Written only when it changes: the panel's gauges take turns at one
+    // table, all with the same thunk.
+    HostRoutine& slot = g_tables[index_].slot[host_slot::LookupVar];
+    if (slot != lookup) slot = lookup;
+}
+
+void ServiceTable::serve(std::nullptr_t) {
+    g_handlers[index_] = nullptr;
+    served_objects_[index_] = nullptr;
+}
 
 ServiceHandler* ServiceTable::served() const { return g_handlers[index_]; }
 

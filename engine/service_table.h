@@ -13,6 +13,13 @@
 //   table.serve(&my_gauge);         // the handler its slots reach from now on
 //   imports.services = table.services();
 //
+// LookupVar, which a frame calls some twenty times, reaches the served
+// handler's own lookup_var directly: serve() puts into its slot a thunk made
+// for the handler's class, so that the call needs no virtual dispatch and the
+// handler's lookup, where it is inline, is compiled into the thunk. Every
+// other slot passes its call on through ServiceHandler. (A handler whose
+// services are private names ServiceTable its friend.)
+//
 // LookupVar and TriggerKeyEvent go to the handler's own simulation
 // (panel/flights/simulation.h holds the one every host uses); the
 // element-list and mouse-list services go to the handler's driver, if it
@@ -21,7 +28,9 @@
 // module's stack as the module's compiler expects only when it passed none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "interface/host_services.h"
 #include "interface/module.h"
@@ -59,11 +68,31 @@ public:
     ServiceTable(const ServiceTable&) = delete;
     ServiceTable& operator=(const ServiceTable&) = delete;
 
-    // The handler every slot reaches from now on.
-    void serve(ServiceHandler* handler);
+    // The handler every slot reaches from now on (its LookupVar through the
+    // thunk made for Handler); nullptr: none.
+    template <class Handler>
+    void serve(Handler* handler) {
+        serve(handler, handler, typed_lookup<Handler>(std::make_integer_sequence<int, kServiceTables>{}));
+    }
+    void serve(std::nullptr_t);
     ServiceHandler* served() const;
     HostServices* services() const;
 
 private:
+    // The LookupVar thunk of table T for handlers of class Handler.
+    template <class Handler, int T>
+    static void GAUGE_CALL lookup_var(HostVar* var) {
+        static_cast<Handler*>(served_objects_[T])->lookup_var(var);
+    }
+    template <class Handler, int... T>
+    HostRoutine typed_lookup(std::integer_sequence<int, T...>) const {
+        static constexpr LookupVarFn kThunks[] = {&lookup_var<Handler, T>...};
+        return reinterpret_cast<HostRoutine>(kThunks[index_]);
+    }
+    // Serves `handler` (the same object as `object`), with `lookup` in the LookupVar slot.
+    void serve(ServiceHandler* handler, void* object, HostRoutine lookup);
+
+    // The handler each table serves, as its own class sees it.
+    static inline void* served_objects_[kServiceTables] = {};
     int index_;
 };

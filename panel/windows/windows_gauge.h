@@ -101,6 +101,7 @@ private:
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
     // Makes this gauge the one the shared service table serves.
     void serve();
+    friend class ServiceTable;  // its LookupVar thunk calls lookup_var directly
     // ServiceHandler: the services the module calls.
     void lookup_var(HostVar* var) override;
     void trigger_key_event(uint32_t event_id, uint32_t parameter) override;

@@ -143,6 +143,7 @@ public:
 
 private:
     RecordingServices() { reset(); }
+    friend class ServiceTable;  // its LookupVar thunk calls lookup_var directly
     // ServiceHandler: each call recorded, then served.
     void lookup_var(HostVar* var) override;
     void trigger_key_event(uint32_t event_id, uint32_t parameter) override;

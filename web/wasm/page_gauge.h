@@ -84,6 +84,7 @@ public:
 
 private:
     bool load_picture(uint32_t id, const Picture** out, std::string* why);
+    friend class ServiceTable;  // its LookupVar thunk calls lookup_var directly
     // ServiceHandler: the services the module calls.
     void lookup_var(HostVar* var) override;
     void trigger_key_event(uint32_t event_id, uint32_t parameter) override;
