@@ -7,52 +7,70 @@
 // order in which each mode applies them.
 #include "hud/display_modes.h"
 
-#include <initializer_list>
+#include <cstdint>
 
 #include "hud/catalogue.h"
 #include "hud/hud_vars.h"
 
 namespace {
 
+// The elements `N...` as one bit each, bit n for element index n (the 51
+// indices fit in 64 bits).
+template <int... N>
+constexpr uint64_t elements = ((uint64_t{1} << N) | ...);
+
+// Elements `from` down to `to`, both included.
+constexpr uint64_t elements_down(int from, int to) { return (uint64_t{2} << from) - (uint64_t{1} << to); }
+
 // The hide and show writes of one frame, by element index. A mode may write
 // an element more than once and only the last write reaches the host, so
-// the writes are collected first and then made in one walk along the chain
-// from `first`: each element gets the flag its last write gave it (the
-// element reached by following next_elements that many steps), and an index
-// past the end of a short chain changes nothing.
+// the writes are collected first, as two sets of bits (written, and hidden
+// by its last write), and then made in one walk along the chain from
+// `first`: each element gets the flag its last write gave it (the element
+// reached by following next_elements that many steps), and an index past
+// the end of a short chain changes nothing.
 class Chain {
 public:
-    void hide(std::initializer_list<int> indices) {
-        for (int n : indices) state_[n] = Hidden;
+    void hide(uint64_t set) {
+        written_ |= set;
+        hidden_ |= set;
     }
-    void show(std::initializer_list<int> indices) {
-        for (int n : indices) state_[n] = Shown;
+    void show(uint64_t set) {
+        written_ |= set;
+        hidden_ &= ~set;
     }
-    // `from` down to `to`, both included.
-    void hide_down(int from, int to) {
-        for (int n = from; n >= to; --n) state_[n] = Hidden;
+    void hide_if(bool hidden, uint64_t set) {
+        if (hidden)
+            hide(set);
+        else
+            show(set);
     }
-    void show_down(int from, int to) {
-        for (int n = from; n >= to; --n) state_[n] = Shown;
-    }
-    void hide_if(bool hidden, std::initializer_list<int> indices) {
-        for (int n : indices) state_[n] = hidden ? Hidden : Shown;
-    }
-    void show_if(bool shown, std::initializer_list<int> indices) { hide_if(!shown, indices); }
+    void show_if(bool shown, uint64_t set) { hide_if(!shown, set); }
 
+    // Element n takes bit n of each set: the first 32 elements from the low
+    // words, the rest from the high words (32-bit steps on a 32-bit machine).
     void write_flags(Element* first) const {
-        Element* e = first;
-        for (int n = 0; n < kHudElementCount && e != nullptr; ++n, e = next_element(e)) {
-            if (state_[n] == Unwritten) continue;
-            const uint32_t hidden = state_[n] == Hidden ? kHiddenFlag : 0;
-            e->image_flags = (e->image_flags & ~kHiddenFlag) | hidden;
-        }
+        Element* e = write_run(first, static_cast<uint32_t>(written_), static_cast<uint32_t>(hidden_), 32);
+        write_run(e, static_cast<uint32_t>(written_ >> 32), static_cast<uint32_t>(hidden_ >> 32),
+                  kHudElementCount - 32);
     }
 
 private:
-    enum Write : uint8_t { Unwritten, Shown, Hidden };
-    Write state_[kHudElementCount] = {};
+    // Up to `count` elements from `e` on, element k taking bit k of each
+    // word; returns the element after them, or null where the chain ended.
+    static Element* write_run(Element* e, uint32_t written, uint32_t hidden, int count) {
+        for (int k = 0; k < count && e != nullptr; ++k, written >>= 1, hidden >>= 1) {
+            if (written & 1u) e->image_flags = (e->image_flags & ~kHiddenFlag) | ((hidden << 30) & kHiddenFlag);
+            e = next_element(e);
+        }
+        return e;
+    }
+    static_assert(kHiddenFlag == 1u << 30, "the hidden flag is bit 30");
+
+    uint64_t written_ = 0;
+    uint64_t hidden_ = 0;
 };
+static_assert(kHudElementCount <= 64, "an element set holds every index");
 
 // The flight conditions the modes test, from the standalone variables.
 bool ground() { return hud_vars.ground_flag.value != 0; }
@@ -67,98 +85,98 @@ using namespace element;
 
 // Off: only the background.
 void mode_off(Chain& c) {
-    c.hide({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
-            approach_guidance_cue, localizer_line, glideslope_reference_line});
-    c.hide_down(approach_horizon_heading_scale, bank_pointer);
-    c.show({hud_background});
+    c.hide(elements<approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
+                    approach_guidance_cue, localizer_line, glideslope_reference_line>);
+    c.hide(elements_down(approach_horizon_heading_scale, bank_pointer));
+    c.show(elements<hud_background>);
 }
 
 // Primary: pitch ladder, tapes and compass.
 void mode_primary(Chain& c) {
-    c.show({approach_annunciator});
-    c.hide({airspeed_readout, radio_altitude_readout, altitude_readout, approach_guidance_cue,
-            glideslope_reference_line, approach_horizon_heading_scale, approach_pitch_ladder});
-    c.show({nav_source_readout, primary_guidance_cue});
-    c.show_down(altitude_bug, horizon_heading_scale);  // altitude group, flight path vector, horizon scale
-    c.show_down(selected_speed_readout, dme_readout);  // speed group, DME and vertical speed
-    c.show_down(gps_distance_readout, ground_speed_label);  // the lower-left readouts
-    c.show({aircraft_reference});
-    c.show_down(heading_readout, hud_background);
+    c.show(elements<approach_annunciator>);
+    c.hide(elements<airspeed_readout, radio_altitude_readout, altitude_readout, approach_guidance_cue,
+                    glideslope_reference_line, approach_horizon_heading_scale, approach_pitch_ladder>);
+    c.show(elements<nav_source_readout, primary_guidance_cue>);
+    c.show(elements_down(altitude_bug, horizon_heading_scale));  // altitude group, flight path vector, horizon scale
+    c.show(elements_down(selected_speed_readout, dme_readout));  // speed group, DME and vertical speed
+    c.show(elements_down(gps_distance_readout, ground_speed_label));  // the lower-left readouts
+    c.show(elements<aircraft_reference>);
+    c.show(elements_down(heading_readout, hud_background));
 
-    c.hide_if(pitch_at_or_beyond(10, -10), {horizon_heading_scale});
-    c.show_if(hud_vars.glideslope_flag.value > 0, {glideslope_scale, glideslope_pointer});
-    c.hide_if(mach_low(), {mach_readout});
+    c.hide_if(pitch_at_or_beyond(10, -10), elements<horizon_heading_scale>);
+    c.show_if(hud_vars.glideslope_flag.value > 0, elements<glideslope_scale, glideslope_pointer>);
+    c.hide_if(mach_low(), elements<mach_readout>);
     if (ground()) {
-        c.hide({course_pointer, heading_bug, track_pointer, compass_rose, bearing_pointer, course_deviation_bar,
-                pitch_ladder});
-        c.show({localizer_line});
+        c.hide(elements<course_pointer, heading_bug, track_pointer, compass_rose, bearing_pointer, course_deviation_bar,
+                        pitch_ladder>);
+        c.show(elements<localizer_line>);
     } else {
-        c.show({course_pointer, heading_bug, track_pointer, compass_rose, pitch_ladder});
-        c.hide({localizer_line});
-        c.hide_if(hud_vars.vor_nav_flag.value == 0, {course_deviation_bar});
-        c.hide_if(hud_vars.bearing_pointer_flag.value == 0, {bearing_pointer});
+        c.show(elements<course_pointer, heading_bug, track_pointer, compass_rose, pitch_ladder>);
+        c.hide(elements<localizer_line>);
+        c.hide_if(hud_vars.vor_nav_flag.value == 0, elements<course_deviation_bar>);
+        c.hide_if(hud_vars.bearing_pointer_flag.value == 0, elements<bearing_pointer>);
     }
-    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
-    c.hide_if(cue_off(), {primary_guidance_cue});
+    c.hide_if(wind_calm(), elements<wind_arrow, wind_speed_readout>);
+    c.hide_if(cue_off(), elements<primary_guidance_cue>);
 }
 
 // The part both approach layouts share: no tapes, no compass, no primary ladder.
 void approach_common(Chain& c) {
-    c.hide_down(primary_guidance_cue, altitude_tape);  // primary cue, glideslope scale, altitude group
-    c.show({flight_path_vector});
-    c.hide({horizon_heading_scale, pitch_ladder});
-    c.show({selected_speed_readout});
-    c.hide_down(speed_bug, speed_tape);
-    c.show({vertical_speed_readout, dme_readout});
-    c.hide_down(course_deviation_bar, compass_rose);
-    c.show_down(gps_distance_readout, ground_speed_label);  // the lower-left readouts
-    c.hide({mach_readout});
-    c.show({aircraft_reference});
-    c.show_down(heading_readout, hud_background);
+    c.hide(elements_down(primary_guidance_cue, altitude_tape));  // primary cue, glideslope scale, altitude group
+    c.show(elements<flight_path_vector>);
+    c.hide(elements<horizon_heading_scale, pitch_ladder>);
+    c.show(elements<selected_speed_readout>);
+    c.hide(elements_down(speed_bug, speed_tape));
+    c.show(elements<vertical_speed_readout, dme_readout>);
+    c.hide(elements_down(course_deviation_bar, compass_rose));
+    c.show(elements_down(gps_distance_readout, ground_speed_label));  // the lower-left readouts
+    c.hide(elements<mach_readout>);
+    c.show(elements<aircraft_reference>);
+    c.show(elements_down(heading_readout, hud_background));
 }
 
 // Approach, with the localizer and glideslope reference lines.
 void mode_approach(Chain& c) {
-    c.show({localizer_line, approach_pitch_ladder, nav_source_readout});
+    c.show(elements<localizer_line, approach_pitch_ladder, nav_source_readout>);
     approach_common(c);
 
-    c.hide_if(pitch_at_or_beyond(10, -10), {approach_horizon_heading_scale});
-    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
+    c.hide_if(pitch_at_or_beyond(10, -10), elements<approach_horizon_heading_scale>);
+    c.hide_if(wind_calm(), elements<wind_arrow, wind_speed_readout>);
     if (!ground()) {
-        c.show({glideslope_reference_line, radio_altitude_readout, approach_pitch_ladder, altitude_readout,
-                airspeed_readout, approach_annunciator});
-        c.hide_if(cue_off(), {approach_guidance_cue});
+        c.show(elements<glideslope_reference_line, radio_altitude_readout, approach_pitch_ladder, altitude_readout,
+                        airspeed_readout, approach_annunciator>);
+        c.hide_if(cue_off(), elements<approach_guidance_cue>);
     } else {
-        c.hide({glideslope_reference_line, approach_pitch_ladder, radio_altitude_readout, altitude_readout});
-        c.show({airspeed_readout});
-        c.hide({approach_annunciator, approach_guidance_cue});
+        c.hide(elements<glideslope_reference_line, approach_pitch_ladder, radio_altitude_readout, altitude_readout>);
+        c.show(elements<airspeed_readout>);
+        c.hide(elements<approach_annunciator, approach_guidance_cue>);
     }
 }
 
 // Approach without the reference lines.
 void mode_approach_plain(Chain& c) {
-    c.show({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout});
-    c.hide({localizer_line, glideslope_reference_line});
-    c.show({approach_pitch_ladder, nav_source_readout});
+    c.show(elements<approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout>);
+    c.hide(elements<localizer_line, glideslope_reference_line>);
+    c.show(elements<approach_pitch_ladder, nav_source_readout>);
     approach_common(c);
-    c.show({airspeed_readout});
+    c.show(elements<airspeed_readout>);
 
-    c.hide_if(pitch_at_or_beyond(10, -7), {approach_horizon_heading_scale});
-    c.hide_if(wind_calm(), {wind_arrow, wind_speed_readout});
-    c.hide_if(cue_off(), {approach_guidance_cue});
+    c.hide_if(pitch_at_or_beyond(10, -7), elements<approach_horizon_heading_scale>);
+    c.hide_if(wind_calm(), elements<wind_arrow, wind_speed_readout>);
+    c.hide_if(cue_off(), elements<approach_guidance_cue>);
     if (!ground()) {
-        c.show({radio_altitude_readout, approach_pitch_ladder, altitude_readout, approach_annunciator});
+        c.show(elements<radio_altitude_readout, approach_pitch_ladder, altitude_readout, approach_annunciator>);
     } else {
-        c.hide({approach_pitch_ladder, radio_altitude_readout, altitude_readout, approach_annunciator,
-                approach_guidance_cue});
+        c.hide(elements<approach_pitch_ladder, radio_altitude_readout, altitude_readout, approach_annunciator,
+                        approach_guidance_cue>);
     }
 }
 
 // Stowed: nothing, not even the background.
 void mode_stowed(Chain& c) {
-    c.hide({approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
-            approach_guidance_cue, localizer_line, glideslope_reference_line});
-    c.hide_down(approach_horizon_heading_scale, hud_background);
+    c.hide(elements<approach_annunciator, airspeed_readout, radio_altitude_readout, altitude_readout,
+                    approach_guidance_cue, localizer_line, glideslope_reference_line>);
+    c.hide(elements_down(approach_horizon_heading_scale, hud_background));
 }
 
 }  // namespace
