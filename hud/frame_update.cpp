@@ -6,6 +6,7 @@
 
 #include "hud/display_modes.h"
 #include "hud/hud_vars.h"
+#include "hud/symbology_math.h"
 
 namespace {
 
@@ -46,12 +47,24 @@ uint8_t nav_source_now() {
     return NavNone;
 }
 
+// The last quotient whose angle was taken, and that angle: a flight's
+// speeds often hold over several frames, and atan is the dearest step of a
+// frame. Matched by bit pattern, so that -0.0 and each NaN keep their own.
+struct LastAngle {
+    bool taken;
+    double quotient;
+    double degrees;
+};
+LastAngle last_angle = {};
+
 }  // namespace
 
 double flight_path_angle_of(double vertical_speed, double ground_speed) {
     if (ground_speed == 0.0) return 0.0;
     const double quotient = vertical_speed / ground_speed;
-    return std::atan(quotient) * kRadiansToDegrees;
+    if (!last_angle.taken || !same_bits(quotient, last_angle.quotient))
+        last_angle = {true, quotient, std::atan(quotient) * kRadiansToDegrees};
+    return last_angle.degrees;
 }
 
 void GAUGE_CALL hud_gauge_callback(GaugeDescriptor* gauge, uint32_t service_id, uint32_t /*extra*/) {

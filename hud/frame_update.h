@@ -12,5 +12,6 @@ void GAUGE_CALL hud_gauge_callback(GaugeDescriptor* gauge, uint32_t service_id, 
 
 // atan(vertical_speed / ground_speed) in degrees (x kRadiansToDegrees), or 0.0 when
 // the ground speed is exactly zero. Taken once a frame, by the gauge
-// callback: the symbols read it from hud_state.
+// callback: the symbols read it from hud_state. A quotient the same, bit
+// for bit, as the last one gives the angle taken then.
 double flight_path_angle_of(double vertical_speed, double ground_speed);

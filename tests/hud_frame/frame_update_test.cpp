@@ -99,6 +99,32 @@ TEST_F(FrameUpdate, FlightPathAngle) {
     EXPECT_NE(flight_path_angle_of(1.0, 1.0), std::atan(1.0) * 57.29577951308232);
 }
 
+// Frames in a row: the angle is always the one of the frame's own
+// quotient, also where the quotient repeats, or equals the last one but in
+// its bits (-0.0 after 0.0), or follows a NaN or a zero ground speed.
+TEST_F(FrameUpdate, FlightPathAngleOfEveryFrameInARow) {
+    const double nan = std::nan("");
+    const struct {
+        double vertical_speed, ground_speed;
+    } frames[] = {
+        {0.0, 100.0}, {-0.0, 100.0}, {-0.0, 100.0}, {0.0, 100.0}, {-10.0, 100.0}, {-10.0, 100.0}, {10.0, -100.0},
+        {-10.0, 0.0}, {-10.0, 100.0}, {nan, 100.0}, {nan, 100.0}, {1.0, 1.0}, {-0.0, -5.0}, {0.0, -5.0},
+    };
+    for (const auto& f : frames) {
+        host.set(token::vertical_speed, f.vertical_speed);
+        host.set(token::ground_speed, f.ground_speed);
+        frame();
+        const double want = f.ground_speed == 0.0 ? 0.0 : std::atan(f.vertical_speed / f.ground_speed) * 57.2957;
+        const double got = hud_state.flight_path_angle;
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << f.vertical_speed << " / " << f.ground_speed;
+        } else {
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << f.vertical_speed << " / " << f.ground_speed;
+            EXPECT_EQ(got, want) << f.vertical_speed << " / " << f.ground_speed;
+        }
+    }
+}
+
 TEST_F(FrameUpdate, NavigationSourceFirstMatchWins) {
     struct Case {
         double gps, ils, vor;
