@@ -24,6 +24,10 @@ extern "C" __attribute__((noinline)) void bench_floor_snprintf(const TextJob* jo
     format_with_snprintf(jobs, targets, count);
 }
 
+extern "C" __attribute__((noinline)) void bench_interface_only(BenchGauge* host, int lookups) {
+    host->run_interface_only(lookups);
+}
+
 // Walks the chain from the first element to its end, as the display-mode
 // step of a frame must; returns the number of elements.
 extern "C" __attribute__((noinline)) int bench_chain_walk(Element* first) {
@@ -78,6 +82,14 @@ struct Bench {
             host.apply_row(row);
             host.refresh_slots();
             host.run_interface_only(lookups);
+        }
+    }
+    // The same, through the routine callgrind counts in.
+    void counted_interface_part(int lookups) {
+        for (int row = 0; row < frames(); ++row) {
+            host.apply_row(row);
+            host.refresh_slots();
+            bench_interface_only(&host, lookups);
         }
     }
     void walk_part() {
@@ -213,6 +225,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         if (callgrind_part == "frame") b.frame_part();
         else if (callgrind_part == "floor") b.floor_part();
         else if (callgrind_part == "snprintf") b.snprintf_part();
+        else if (callgrind_part == "interface") b.counted_interface_part(b.lookups_per_frame);
         else return 2;
         return 0;
     }
@@ -240,6 +253,8 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     const double frame_ir = count ? count_instructions("bench_module_frame", "frame", passed_on, b.frames()) : -1;
     const double floor_ir = count ? count_instructions("bench_floor_text_writer", "floor", passed_on, b.frames()) : -1;
     const double snprintf_ir = count ? count_instructions("bench_floor_snprintf", "snprintf", passed_on, b.frames()) : -1;
+    const double interface_ir =
+        count ? count_instructions("bench_interface_only", "interface", passed_on, b.frames()) : -1;
     const bool counted = frame_ir >= 0 && floor_ir >= 0;
 
     const std::string texts = how_many(b.texts, "text");
@@ -263,7 +278,7 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
     std::string interface = "the interface alone: " + how_many(b.lookups_per_frame, "lookup") + ", ";
     if (gauge->gauge_callback) interface += "a chain walk, ";
     interface += how_many(b.host.callbacks(BenchGauge::AllCallbacks), "empty callback");
-    print_row(interface, samples.median_of(InterfacePart) - host_ns, -1);
+    print_row(interface, samples.median_of(InterfacePart) - host_ns, interface_ir);
     print_row("host, per frame, outside the frame: row and slot refresh", host_ns, -1);
     if (b.host.events() > 0) std::printf("  (the module sent %d events)\n", b.host.events());
     if (b.fixed_fallbacks > 0) std::printf("  (%d texts went into the floor as fixed texts)\n", b.fixed_fallbacks);
@@ -272,6 +287,11 @@ int run_frame_bench(int argc, char** argv, GaugeDescriptor* gauge, ModuleImportT
         print_ratio_line(module.ratio_name, frame_ns / (interface_ns + floor_ns), "<=", module.ratio_goal,
                          "frame " + time_text(frame_ns) + ", floor: interface " + time_text(interface_ns) + " + texts " +
                              time_text(floor_ns));
+        if (counted && interface_ir >= 0)
+            std::printf("  in instructions: %.2f (frame %s, floor: interface %s + texts %s)\n",
+                        frame_ir / (interface_ir + floor_ir), with_commas(static_cast<long long>(frame_ir + 0.5)).c_str(),
+                        with_commas(static_cast<long long>(interface_ir + 0.5)).c_str(),
+                        with_commas(static_cast<long long>(floor_ir + 0.5)).c_str());
     }
     return 0;
 }
