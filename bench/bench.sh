@@ -33,8 +33,10 @@ build_root=${1:?usage: bench/bench.sh BUILD_ROOT}
 bench32=$build_root/bench32
 win32=$build_root/win32
 
-if [[ ! -f $bench32/build.ninja ]]; then
-    cmake -S "$root" -B "$bench32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-bench32.cmake" >/dev/null
+# A toolchain's flags reach only a new cache: a changed toolchain file starts afresh.
+toolchain=$root/cmake/toolchain-bench32.cmake
+if [[ ! -f $bench32/build.ninja || $toolchain -nt $bench32/CMakeCache.txt ]]; then
+    cmake --fresh -S "$root" -B "$bench32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 fi
 echo "bench: building the bench32 benchmarks" >&2
 cmake --build "$bench32" --target hud_frame_bench gps_frame_bench >/dev/null
