@@ -13,10 +13,10 @@ constexpr int kMaxCalibrationPoints = 256;
 
 }  // namespace
 
-bool GaugeDriver::attach(ModuleLinkage& linkage, std::string* problem, const ReadableTest& readable,
-                         const ElementCheck& check) {
+bool GaugeDriver::attach(ModuleLinkage& linkage, GaugeDescriptor& gauge, std::string* problem,
+                         const ReadableTest& readable, const ElementCheck& check) {
     linkage_ = &linkage;
-    gauge_ = linkage.gauges[0];
+    gauge_ = &gauge;
     layout_ = record_layout(*gauge_);
     readable_ = readable;
     if (!walk_chain(*gauge_, &chain_, problem, readable_)) return false;

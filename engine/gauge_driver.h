@@ -123,7 +123,8 @@ public:
     GaugeDriver(const GaugeDriver&) = delete;
     GaugeDriver& operator=(const GaugeDriver&) = delete;
 
-    // Walks the gauge's chain and checks every record: a known kind, the
+    // Takes `gauge` (one of the descriptors `linkage` lists: the one a
+    // panel.cfg line names) and walks its chain, checking every record: a known kind, the
     // record (and a needle's calibration table) readable, a text capacity
     // of 0 to 4096. False with *problem ("element N (Kind): ...") on the
     // first failure. `readable` (when given) says whether bytes at an
@@ -132,7 +133,7 @@ public:
     // size are checked and before its kind's fields are: the panel loads the
     // element's pictures there.
     using ElementCheck = std::function<bool(size_t index, const ElementView& view, std::string* problem)>;
-    bool attach(ModuleLinkage& linkage, std::string* problem, const ReadableTest& readable = nullptr,
+    bool attach(ModuleLinkage& linkage, GaugeDescriptor& gauge, std::string* problem, const ReadableTest& readable = nullptr,
                 const ElementCheck& check = nullptr);
     // The gauge picture's size, for the host picture record of service 2.
     void set_picture_size(int width, int height);

@@ -93,7 +93,7 @@ bool take_gauge_size(GaugePlan* plan, std::string* problem) {
 
 }  // namespace
 
-bool read_gauge_plan(ModuleLinkage& linkage, GaugeDriver* driver, const ReadableTest& readable,
+bool read_gauge_plan(ModuleLinkage& linkage, GaugeDescriptor& gauge, GaugeDriver* driver, const ReadableTest& readable,
                      const PictureSource& pictures, GaugePlan* plan, std::vector<TextStyle>* text_styles,
                      std::string* problem) {
     *plan = GaugePlan{};
@@ -105,7 +105,7 @@ bool read_gauge_plan(ModuleLinkage& linkage, GaugeDriver* driver, const Readable
         plan->elements.push_back(p);
         return true;
     };
-    if (!driver->attach(linkage, problem, readable, load_pictures)) return false;
+    if (!driver->attach(linkage, gauge, problem, readable, load_pictures)) return false;
     text_styles->assign(driver->size(), TextStyle{});
     for (size_t i = 0; i < driver->size(); ++i) {
         const ElementView v = driver->view(i);

@@ -28,13 +28,13 @@
 // used; false with *why ("bitmap 0x2000 is missing from ...").
 using PictureSource = std::function<bool(uint32_t bitmap_id, const Picture** out, std::string* why)>;
 
-// Attaches `driver` to the gauge (`readable` as for GaugeDriver::attach)
+// Attaches `driver` to `gauge` of `linkage` (`readable` as for GaugeDriver::attach)
 // and fills *plan and *text_styles, one entry per element of its chain.
 // Each needle's calibration points get their angle written into the
 // module's table (the host's field of it). On success the driver knows the
 // gauge picture's size and the plan is indexed (index_plan). False with
 // *problem: "element N (Kind): ...", "the first element has no picture to
 // give the gauge its size" or "gauge size W x H out of range".
-bool read_gauge_plan(ModuleLinkage& linkage, GaugeDriver* driver, const ReadableTest& readable,
+bool read_gauge_plan(ModuleLinkage& linkage, GaugeDescriptor& gauge, GaugeDriver* driver, const ReadableTest& readable,
                      const PictureSource& pictures, GaugePlan* plan, std::vector<TextStyle>* text_styles,
                      std::string* problem);

@@ -243,7 +243,11 @@ bool make_folders(const std::string& dir, std::vector<std::string>* made) {
         if (p == p.parent_path()) break;
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, ec) || ec) return false;
+        // Another run may make the same folder between the look and here: it is then its, not ours.
+        if (!fs::create_directory(*it, ec)) {
+            if (ec || !fs::is_directory(*it, ec)) return false;
+            continue;
+        }
         made->push_back(utf8_name(*it));
         std::lock_guard<std::timed_mutex> lock(unfinished_mutex);
         unfinished().made.push_back(made->back());

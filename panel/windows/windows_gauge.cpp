@@ -203,7 +203,7 @@ bool WindowsGauge::build_plan(std::string* error) {
         return load_picture(id, out, why);
     };
     std::string why;
-    if (!read_gauge_plan(*linkage_, &driver_, readable, pictures, &plan_, &text_styles_, &why)) {
+    if (!read_gauge_plan(*linkage_, *gauge_, &driver_, readable, pictures, &plan_, &text_styles_, &why)) {
         *error = path_ + ": " + why;
         return false;
     }

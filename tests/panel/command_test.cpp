@@ -184,6 +184,20 @@ TEST_F(PanelCommand, InfoDescribesTheModule) {
     for (const char* e : expected) EXPECT_NE(r.output.find(e), std::string::npos) << e << "\n" << r.output;
 }
 
+// A panel.cfg line names a gauge of a module with several: that gauge is
+// the one driven and drawn, not the module's first.
+TEST_F(PanelCommand, PanelLineDrivesTheGaugeItNames) {
+    const std::string cfg = write("panel.cfg",
+                                  "[Window Titles]\nWindow00=Both\n[Window00]\nsize_mm=64,16\n"
+                                  "gauge00=panel_fixture_two_gauges!fixture, 0, 0\n"
+                                  "gauge01=panel_fixture_two_gauges!SECOND, 16, 0\n");
+    const PanelRun r = run_panel("info --panel \"" + cfg + "\" --gauges \"" + FIXTURE_DIR + "\"");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("panel_fixture_two_gauges!fixture  "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(its own 8 x 8, "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(its own 16 x 8, "), std::string::npos) << r.output;
+}
+
 TEST_F(PanelCommand, EveryCommandHasHelp) {
     const char* commands[][2] = {{"--help", "usage: panel COMMAND"},
                                  {"render --help", "usage: panel render MODULE.gau"},

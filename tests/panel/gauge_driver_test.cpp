@@ -139,7 +139,7 @@ protected:
         driver = std::make_unique<GaugeDriver>(&host, options);
         g_driver = driver.get();
         std::string problem;
-        ASSERT_TRUE(driver->attach(g.linkage, &problem)) << problem;
+        ASSERT_TRUE(driver->attach(g.linkage, *g.linkage.gauges[0], &problem)) << problem;
     }
     Host host;
     std::unique_ptr<GaugeDriver> driver;
@@ -255,7 +255,7 @@ TEST_F(Driver, AttachRefusesRecordsItCannotServe) {
         c.spoil();
         GaugeDriver fresh(&host);
         std::string problem;
-        EXPECT_FALSE(fresh.attach(g.linkage, &problem));
+        EXPECT_FALSE(fresh.attach(g.linkage, *g.linkage.gauges[0], &problem));
         EXPECT_EQ(problem, c.problem);
     }
 }

@@ -5,7 +5,7 @@
 
 TestGauge::TestGauge(ModuleLinkage& linkage, RecordingServices& host, DriverOptions options, bool install)
     : host_(host), driver_(this, options) {
-    ok_ = driver_.attach(linkage, &problem_);
+    ok_ = driver_.attach(linkage, *linkage.gauges[0], &problem_);
     if (!ok_) return;
     host_.driver = &driver_;
     if (install) driver_.install();

@@ -18,7 +18,7 @@ PageGauge::PageGauge(ModuleLinkage& linkage, ModuleImportTable& imports)
     : linkage_(linkage), imports_(imports), driver_(this) {}
 
 bool PageGauge::load(std::string* error) {
-    const GaugeDescriptor* gauge = linkage_.gauges[0];
+    GaugeDescriptor* gauge = linkage_.gauges[0];
     if (!gauge) {
         *error = "Linkage lists no gauge";
         return false;
@@ -27,7 +27,7 @@ bool PageGauge::load(std::string* error) {
         return load_picture(id, out, why);
     };
     std::string why;
-    if (!read_gauge_plan(linkage_, &driver_, nullptr, pictures, &plan_, &text_styles_, &why)) {
+    if (!read_gauge_plan(linkage_, *gauge, &driver_, nullptr, pictures, &plan_, &text_styles_, &why)) {
         *error = gauge->name + std::string(": ") + why;
         return false;
     }
