@@ -7,7 +7,8 @@
 #      instruction counts where valgrind is present;
 #   2. rendering: the panel drawing the approach with the outside view
 #      against copying one frame, PNG encoding and files, worker threads
-#      (win32 build, under Wine);
+#      (win32 build, under Wine); the PNG encoder alone on frames of it
+#      (bench32), with its instructions a frame;
 #   3. threads: `panel render --video -` over the approach at the default
 #      thread count against the best of several counts;
 #   4. scale: the panel's run over flights of 1,000, 10,000 and 100,000
@@ -39,7 +40,7 @@ if [[ ! -f $bench32/build.ninja || $toolchain -nt $bench32/CMakeCache.txt ]]; th
     cmake --fresh -S "$root" -B "$bench32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 fi
 echo "bench: building the bench32 benchmarks" >&2
-cmake --build "$bench32" --target hud_frame_bench gps_frame_bench >/dev/null
+cmake --build "$bench32" --target hud_frame_bench gps_frame_bench png_bench >/dev/null
 cmake --build "$win32" --target render_bench panel qelmora tovik >/dev/null
 
 wine=$win32/wine-run
@@ -62,6 +63,11 @@ echo "== 1. Module frame cost (bench32: gcc -m32 -O2, no sanitizers)"
 echo
 echo "== 2. Rendering (the panel's code, win32 build under Wine, $(nproc) cores)"
 "$wine" "$render_bench" fps "$hud" flights/approach.csv "${clicks[@]}"
+# The PNG encoder alone (bench32), on frames the panel rendered: one in 40 of the approach.
+"$wine" "$win32/panel/panel.exe" render "$hud" --flight flights/approach.csv --out "$scratch/frames" --every 40 \
+    --scene --mode 1 "${clicks[@]}" >/dev/null 2>"$scratch/render.err" ||
+    { echo "bench: panel render failed:" >&2; tail -n 3 "$scratch/render.err" >&2; exit 1; }
+"$bench32/bench/png_bench" "$scratch"/frames/frame-*.png
 
 echo
 echo "== 3. Threads: panel render --video - over the approach (one frame in three), medians of 3 runs"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # same-outputs.sh - whether two builds of the panel and its modules make the
-# same outputs, byte for byte.
+# same outputs: the same pixels, the same bytes.
 #
 #   tests/same-outputs.sh [--every N] [--keep DIR] [--wine-run FILE] DIST_A DIST_B
 #
@@ -16,8 +16,10 @@
 #     among them);
 #   - the example aircraft's panel through the approach, one frame in 30;
 # each render with its events.log. Then it compares the two sets file by
-# file and lists every file that differs or exists in one set only. Exit
-# status 0 when all are the same, 1 when any differs, 2 on bad usage.
+# file and lists every file that differs or exists in one set only: PNG
+# files by their pixels (ImageMagick's identify), as the encoder may lay
+# out the same picture in other bytes, every other file byte for byte.
+# Exit status 0 when all are the same, 1 when any differs, 2 on bad usage.
 #
 # Compare a branch against a build of main at its rebase point, e.g.
 #   mkdir -p /tmp/main && git archive main | tar -x -C /tmp/main && (cd /tmp/main && ./run build)
@@ -34,7 +36,7 @@ while [[ $# -gt 0 ]]; do
         --every) every=${2:?}; shift 2 ;;
         --keep) keep=${2:?}; shift 2 ;;
         --wine-run) wine_run=${2:?}; shift 2 ;;
-        -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         -*) echo "same-outputs: unknown option $1" >&2; usage ;;
         *) break ;;
     esac
@@ -46,6 +48,7 @@ for d in "$1" "$2"; do
     done
 done
 [[ -x $wine_run ]] || { echo "same-outputs: $wine_run not found (./run build writes it; or --wine-run)" >&2; exit 2; }
+command -v identify >/dev/null || { echo "same-outputs: identify (ImageMagick) not found: ./run setup test installs it" >&2; exit 2; }
 dist_a=$(cd "$1" && pwd)
 dist_b=$(cd "$2" && pwd)
 
@@ -100,7 +103,27 @@ echo "same-outputs: through $dist_b" >&2
 render_all "$dist_b" "$work/b"
 
 count=$(cd "$work/a" && find . -type f | wc -l)
-if diff -rq "$work/a" "$work/b" >"$work/differences.txt"; then
+diff -rq "$work/a" "$work/b" >"$work/byte-differences.txt" || true
+# PNG files whose bytes differ are the same when their pixels are.
+sed -n 's/^Files \(.*\.png\) and \(.*\.png\) differ$/\1\t\2/p' "$work/byte-differences.txt" >"$work/png-pairs.txt"
+grep -v '\.png differ$' "$work/byte-differences.txt" >"$work/differences.txt" || true
+if [[ -s $work/png-pairs.txt ]]; then
+    echo "same-outputs: $(wc -l <"$work/png-pairs.txt") PNG files differ in their bytes: comparing their pixels" >&2
+    # signatures COLUMN SET: "NAME SIGNATURE" of every listed file of one set, NAME within the set.
+    signatures() {
+        cut -f"$1" "$work/png-pairs.txt" | xargs -d '\n' -n 50 -P 4 identify -format '%i %#\n' |
+            sed "s#^$work/$2/##" | sort
+    }
+    signatures 1 a >"$work/pixels-a.txt"
+    signatures 2 b >"$work/pixels-b.txt"
+    # NAME SIGNATURE_A SIGNATURE_B for every pair, "-" where identify could not read the file.
+    cut -f1 "$work/png-pairs.txt" | sed "s#^$work/a/##" | sort >"$work/png-names.txt"
+    join -a 1 -e - -o 0,2.2 "$work/png-names.txt" "$work/pixels-a.txt" |
+        join -a 1 -e - -o 0,1.2,2.2 - "$work/pixels-b.txt" |
+        awk -v w="$work" '$2 == "-" || $3 == "-" || $2 != $3 { print "Pixels of " w "/a/" $1 " and " w "/b/" $1 " differ" }' \
+            >>"$work/differences.txt"
+fi
+if [[ ! -s $work/differences.txt ]]; then
     echo "same-outputs: all $count files the same"
     exit 0
 fi

@@ -1,10 +1,12 @@
-// png_encoder.cpp - Sub-filtered rows in one fixed-Huffman deflate block.
+// png_encoder.cpp - Sub-filtered rows in fixed-Huffman deflate blocks, a strip of rows each.
 #include "panel/drawing/png_encoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
+
+#include "panel/drawing/parallel_for.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,8 +36,9 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-uint32_t crc32(const uint8_t* data, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
+// The CRC register after `data`, from `c` (0xFFFFFFFF at the start; the
+// CRC is the register inverted at the end).
+uint32_t crc32_update(uint32_t c, const uint8_t* data, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const uint32_t low = c ^ le32(data + i), high = le32(data + i + 4);
@@ -43,10 +46,23 @@ uint32_t crc32(const uint8_t* data, size_t n) {
             kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^ kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
     }
     for (; i < n; ++i) c = kCrc[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
 }
 
-constexpr uint64_t kAdlerModulus = 65521;
+uint32_t crc32(const uint8_t* data, size_t n) { return crc32_update(0xFFFFFFFFu, data, n) ^ 0xFFFFFFFFu; }
+
+constexpr uint32_t kAdlerModulus = 65521;
+// Bytes the Adler sums may take in 32 bits between two reductions (for
+// 255s from reduced sums; fewer keeps them below 2^32).
+constexpr int kAdlerBytesPerReduction = 5552;
+
+// The Adler-32 of A followed by B, from each one's and B's length.
+uint32_t adler32_combine(uint32_t a, uint32_t b, uint64_t length_b) {
+    const uint64_t a1 = a & 0xFFFF, a2 = a >> 16, b1 = b & 0xFFFF, b2 = b >> 16;
+    const uint64_t s1 = (a1 + b1 + kAdlerModulus - 1) % kAdlerModulus;
+    const uint64_t s2 = (a2 + b2 + (length_b % kAdlerModulus) * ((a1 + kAdlerModulus - 1) % kAdlerModulus)) % kAdlerModulus;
+    return static_cast<uint32_t>(s2 << 16 | s1);
+}
 
 // --- the fixed Huffman codes (RFC 1951, 3.2.6), bits in writing order --
 
@@ -128,12 +144,12 @@ public:
         for (; count_ > 0; count_ -= 8, acc_ >>= 8) *out_++ = static_cast<uint8_t>(acc_);
         count_ = 0;
     }
-    size_t written() const { return static_cast<size_t>(out_ - start_); }
-    // Moves the whole bytes written so far to the end of `to`.
-    void drain(std::vector<uint8_t>* to) {
-        to->insert(to->end(), start_, out_);
-        out_ = start_;
+    // Bytes after finish(), on a byte boundary.
+    void put_bytes(const uint8_t* bytes, size_t n) {
+        std::memcpy(out_, bytes, n);
+        out_ += n;
     }
+    size_t written() const { return static_cast<size_t>(out_ - start_); }
 
 private:
     uint8_t* start_;
@@ -144,14 +160,86 @@ private:
 
 // The uncompressed stream goes in byte by byte or as runs of one byte; a
 // repeat of the byte before becomes part of a match at distance 1. Keeps
-// the stream's Adler-32.
+// the stream's Adler-32 in 32-bit sums, which the caller reduces at least
+// every kAdlerBytesPerReduction bytes.
 class Deflater {
 public:
-    explicit Deflater(uint8_t* out) : bits_(out) { bits_.put(Code{0x3, 3}); }  // the last block, fixed codes
+    // Starts a block with the fixed codes, the stream's last block or not.
+    Deflater(uint8_t* out, bool last) : bits_(out) { bits_.put(Code{last ? 0x3u : 0x2u, 3}); }
 
     void put(uint8_t b) {
         s1_ += b;
         s2_ += s1_;
+        step(b);
+    }
+
+    // Three bytes; when none repeats the byte before it, as three literals
+    // in one put, without the run bookkeeping.
+    void put3(uint8_t a, uint8_t b, uint8_t c) {
+        s2_ += 3 * s1_ + 3u * a + 2u * b + c;
+        s1_ += 0u + a + b + c;
+        if (run_ != 0 || !started_ || a == last_ || b == a || c == b) {
+            step(a);
+            step(b);
+            step(c);
+            return;
+        }
+        const Code& first = kLiterals[a];
+        const Code& second = kLiterals[b];
+        const Code& third = kLiterals[c];
+        bits_.put(first.bits | second.bits << first.length | third.bits << (first.length + second.length),
+                  first.length + second.length + third.length);
+        last_ = c;
+    }
+
+    // n zero bytes.
+    void put_zeros(uint32_t n) {
+        if (n == 0) return;
+        s2_ += n * s1_;
+        if (last_ != 0 || !started_) {
+            flush_run();
+            bits_.put(kLiterals[0]);
+            last_ = 0;
+            started_ = true;
+            --n;
+        }
+        run_ += n;
+        while (run_ >= kMaxMatch) {
+            match(kMaxMatch);
+            run_ -= kMaxMatch;
+        }
+    }
+
+    void reduce() {
+        s1_ %= kAdlerModulus;
+        s2_ %= kAdlerModulus;
+    }
+
+    // The Adler-32 of the bytes put so far, from the start of this deflater.
+    uint32_t adler32() {
+        reduce();
+        return s2_ << 16 | s1_;
+    }
+
+    // Ends the block: the stream's last one padded to a whole byte, or
+    // followed by an empty stored block, which leaves the next block to
+    // start on a byte of its own (so that blocks made apart join as bytes).
+    void finish(bool last) {
+        flush_run();
+        bits_.put(kEndOfBlock);
+        if (!last) bits_.put(0, 3);  // a stored block, not the last
+        bits_.finish();
+        if (!last) {
+            static const uint8_t kEmptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};  // length 0 and its complement
+            bits_.put_bytes(kEmptyStored, sizeof kEmptyStored);
+        }
+    }
+
+    size_t written() const { return bits_.written(); }
+
+private:
+    // The byte's code, its Adler sums already counted: a repeat extends the run.
+    void step(uint8_t b) {
         if (b == last_ && started_) {
             if (++run_ == kMaxMatch) {
                 match(kMaxMatch);
@@ -165,64 +253,6 @@ public:
         started_ = true;
     }
 
-    // Three bytes; when none repeats the byte before it, as three literals
-    // without the run bookkeeping.
-    void put3(uint8_t a, uint8_t b, uint8_t c) {
-        if (run_ != 0 || !started_ || a == last_ || b == a || c == b) {
-            put(a);
-            put(b);
-            put(c);
-            return;
-        }
-        s2_ += 3 * s1_ + 3u * a + 2u * b + c;
-        s1_ += 0u + a + b + c;
-        const Code& first = kLiterals[a];
-        const Code& second = kLiterals[b];
-        const Code& third = kLiterals[c];
-        bits_.put(first.bits | second.bits << first.length | third.bits << (first.length + second.length),
-                  first.length + second.length + third.length);
-        last_ = c;
-    }
-
-    // n copies of b.
-    void put_repeated(uint8_t b, uint64_t n) {
-        if (n == 0) return;
-        s2_ += n * s1_ + b * n * (n + 1) / 2;
-        s1_ += b * n;
-        if (b != last_ || !started_) {
-            flush_run();
-            bits_.put(kLiterals[b]);
-            last_ = b;
-            started_ = true;
-            --n;
-        }
-        run_ += static_cast<uint32_t>(n);
-        while (run_ >= kMaxMatch) {
-            match(kMaxMatch);
-            run_ -= kMaxMatch;
-        }
-    }
-
-    // Keeps the Adler sums small; call at least once per few megabytes.
-    void reduce() {
-        s1_ %= kAdlerModulus;
-        s2_ %= kAdlerModulus;
-    }
-
-    uint32_t adler32() {
-        reduce();
-        return static_cast<uint32_t>(s2_ << 16 | s1_);
-    }
-
-    void finish() {
-        flush_run();
-        bits_.put(kEndOfBlock);
-        bits_.finish();
-    }
-
-    BitWriter& bits() { return bits_; }
-
-private:
     void match(int length) {
         // The distance code follows the length's bits; it is all zero bits.
         static_assert(kDistanceOne.bits == 0, "distance 1 is written as zero bits");
@@ -235,14 +265,19 @@ private:
             match(static_cast<int>(n));
             run_ -= n;
         }
-        for (; run_ > 0; --run_) bits_.put(kLiterals[last_]);
+        // One or two repeats are cheaper as literals, both in one put.
+        if (run_ > 0) {
+            const Code& c = kLiterals[last_];
+            bits_.put(run_ == 2 ? c.bits | c.bits << c.length : c.bits, static_cast<int>(run_) * c.length);
+            run_ = 0;
+        }
     }
 
     BitWriter bits_;
     uint8_t last_ = 0;
     bool started_ = false;
-    uint32_t run_ = 0;  // repeats of last_ not yet written (within one row: a row starts with its filter byte)
-    uint64_t s1_ = 1, s2_ = 0;
+    uint32_t run_ = 0;  // repeats of last_ not yet written
+    uint32_t s1_ = 1, s2_ = 0;
 };
 
 // --- the file -------------------------------------------------------------
@@ -276,13 +311,23 @@ int count_equal(const uint32_t* row, int x, int end, uint32_t value) {
     int n = x;
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi32(static_cast<int>(value));
-    for (; n + 4 <= end; n += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
-        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi32(four, v));
-        if (equal != 0xFFFF) {
-            while (row[n] == value) ++n;  // stops within these four
-            return n - x;
+    // Four at a step (most runs end within a few pixels), the first
+    // unequal one found from the mask; then sixteen at a step while all are
+    // equal, as along a row of sky or ground.
+    for (int steps = 0; n + 4 <= end; n += 4, ++steps) {
+        if (steps == 2) {
+            for (; n + 16 <= end; n += 16) {
+                const __m128i* p = reinterpret_cast<const __m128i*>(row + n);
+                const __m128i equal = _mm_and_si128(
+                    _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p), v), _mm_cmpeq_epi32(_mm_loadu_si128(p + 1), v)),
+                    _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128(p + 2), v), _mm_cmpeq_epi32(_mm_loadu_si128(p + 3), v)));
+                if (_mm_movemask_epi8(equal) != 0xFFFF) break;
+            }
+            if (n + 4 > end) break;
         }
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + n));
+        const unsigned unequal = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(four, v))) & 0xFFFF;
+        if (unequal != 0) return n + __builtin_ctz(unequal) / 4 - x;
     }
 #endif
     while (n < end && row[n] == value) ++n;
@@ -292,6 +337,103 @@ int count_equal(const uint32_t* row, int x, int end, uint32_t value) {
 uint8_t red(uint32_t p) { return static_cast<uint8_t>(p >> 16); }
 uint8_t green(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
 uint8_t blue(uint32_t p) { return static_cast<uint8_t>(p); }
+
+// Rows in a strip: each strip of the picture is one deflate block and one
+// IDAT chunk, made on its own (on any thread) and joined in order. The
+// count is fixed, so that the file's bytes do not depend on the threads.
+constexpr int kStripRows = 32;
+constexpr size_t kZlibHeader = 2, kChunkHead = 8, kAdlerBytes = 4;
+
+// One strip: its chunk without the CRC (the last one's length and CRC wait
+// for the stream's Adler-32), the CRC register over its type and data, and
+// the Adler-32 and length of its uncompressed rows.
+struct Strip {
+    std::vector<uint8_t> chunk;
+    uint32_t crc = 0;
+    uint32_t adler = 1;
+    size_t raw_bytes = 0;
+};
+
+// The rows first_row .. first_row + rows - 1, each a Sub filter byte and
+// the bytes less the same bytes of the pixel to the left.
+void encode_strip(const Picture& picture, int first_row, int rows, bool first, bool last, Strip* strip) {
+    const int width = picture.width;
+    const size_t row_bytes = 1 + 3 * static_cast<size_t>(width);
+    strip->raw_bytes = row_bytes * rows;
+    // At most a 9-bit literal a byte (a match is fewer bits than its bytes as literals), the block's
+    // codes, the empty stored block, and the 4 bytes of room BitWriter needs.
+    const size_t room = kChunkHead + kZlibHeader + strip->raw_bytes + strip->raw_bytes / 8 + 32;
+    std::vector<uint8_t>& chunk = strip->chunk;
+    if (chunk.size() < room) chunk.resize(room);
+    std::memcpy(chunk.data() + 4, "IDAT", 4);
+    size_t at = kChunkHead;
+    if (first) {
+        chunk[at++] = 0x78;  // deflate, 32K window
+        chunk[at++] = 0x01;
+    }
+    Deflater deflater(chunk.data() + at, last);
+    // A row longer than this is reduced part way, so that the Adler sums stay within 32 bits.
+    const int pixels_per_reduction = (kAdlerBytesPerReduction - 1) / 3;
+    for (int y = first_row; y < first_row + rows; ++y) {
+        const uint32_t* row = &picture.pixels[static_cast<size_t>(y) * width];
+        deflater.put(1);  // Sub
+        uint32_t left = 0;
+        for (int part = 0; part < width; part += pixels_per_reduction) {
+            const int end = std::min(width, part + pixels_per_reduction);
+            for (int x = part; x < end;) {
+                if (row[x] == left) {
+                    const int same = count_equal(row, x, end, left);
+                    deflater.put_zeros(3 * static_cast<uint32_t>(same));
+                    x += same;
+                    continue;
+                }
+                const uint32_t p = row[x];
+                deflater.put3(static_cast<uint8_t>(red(p) - red(left)), static_cast<uint8_t>(green(p) - green(left)),
+                              static_cast<uint8_t>(blue(p) - blue(left)));
+                left = p;
+                ++x;
+            }
+            deflater.reduce();
+        }
+    }
+    strip->adler = deflater.adler32();
+    deflater.finish(last);
+    chunk.resize(at + deflater.written());
+    put_u32(chunk.data(), static_cast<uint32_t>(chunk.size() - kChunkHead));
+    strip->crc = crc32_update(0xFFFFFFFFu, chunk.data() + 4, chunk.size() - 4);
+}
+
+// What an encoding uses and gives back for the next one (from any thread),
+// so that its memory is touched once rather than afresh every frame.
+template <typename T>
+class Kept {
+public:
+    T take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_.empty()) return T();
+        T t = std::move(free_.back());
+        free_.pop_back();
+        return t;
+    }
+    void give_back(T t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        free_.push_back(std::move(t));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<T> free_;
+};
+
+Kept<std::vector<Strip>>& kept_strips() {
+    static Kept<std::vector<Strip>> kept;
+    return kept;
+}
+
+Kept<std::vector<uint8_t>>& kept_pngs() {
+    static Kept<std::vector<uint8_t>> kept;
+    return kept;
+}
 
 }  // namespace
 
@@ -303,7 +445,18 @@ std::vector<uint8_t> encode_png(const Picture& picture) {
 
 void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     const int width = picture.width, height = picture.height;
+    std::vector<Strip> strips = kept_strips().take();
+    const int count = std::max(1, (height + kStripRows - 1) / kStripRows);
+    if (static_cast<int>(strips.size()) < count) strips.resize(count);
+    parallel_for(count, [&](int i) {
+        const int first_row = i * kStripRows;
+        encode_strip(picture, first_row, std::min(kStripRows, height - first_row), i == 0, i == count - 1, &strips[i]);
+    });
+
     std::vector<uint8_t>& png = *out;
+    size_t total = 8 + 25 + 12 + kAdlerBytes;
+    for (int i = 0; i < count; ++i) total += strips[i].chunk.size() + 4;
+    png.reserve(total);
     png.assign({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 
     const size_t header = open_chunk(&png, "IHDR");
@@ -314,74 +467,29 @@ void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     std::memcpy(png.data() + header + 16, format, sizeof format);
     close_chunk(&png, header);
 
-    const size_t data = open_chunk(&png, "IDAT");
-    png.push_back(0x78);  // deflate, 32K window
-    png.push_back(0x01);
-    // The compressed bytes gather here and move to the file every so often;
-    // one row adds at most one 9-bit literal per byte and a few codes.
-    const size_t row_bytes = 1 + 3 * static_cast<size_t>(width);
-    const size_t room = 2 * (row_bytes + row_bytes / 8 + 16);
-    std::vector<uint8_t> staging(std::max<size_t>(room, 1 << 16));
-    Deflater deflater(staging.data());
-    for (int y = 0; y < height; ++y) {
-        if (staging.size() - deflater.bits().written() < room / 2) deflater.bits().drain(&png);
-        const uint32_t* row = &picture.pixels[static_cast<size_t>(y) * width];
-        deflater.put(1);  // Sub: each byte less the same byte of the pixel to its left
-        uint32_t left = 0;
-        for (int x = 0; x < width;) {
-            if (row[x] == left) {
-                const int same = count_equal(row, x, width, left);
-                deflater.put_repeated(0, 3 * static_cast<uint64_t>(same));
-                x += same;
-                continue;
-            }
-            const uint32_t p = row[x];
-            deflater.put3(static_cast<uint8_t>(red(p) - red(left)), static_cast<uint8_t>(green(p) - green(left)),
-                          static_cast<uint8_t>(blue(p) - blue(left)));
-            left = p;
-            ++x;
+    // The strips' chunks in order; the zlib stream's Adler-32 ends the last one.
+    uint32_t adler = 1;
+    for (int i = 0; i < count; ++i) {
+        const Strip& s = strips[i];
+        adler = adler32_combine(adler, s.adler, s.raw_bytes);
+        const size_t at = png.size();
+        png.insert(png.end(), s.chunk.begin(), s.chunk.end());
+        uint32_t crc = s.crc;
+        if (i == count - 1) {
+            uint8_t trailer[kAdlerBytes];
+            put_u32(trailer, adler);
+            png.insert(png.end(), trailer, trailer + kAdlerBytes);
+            crc = crc32_update(crc, trailer, kAdlerBytes);
+            put_u32(png.data() + at, static_cast<uint32_t>(png.size() - at - kChunkHead));
         }
-        deflater.reduce();
+        png.resize(png.size() + 4);
+        put_u32(png.data() + png.size() - 4, crc ^ 0xFFFFFFFFu);
     }
-    const uint32_t adler = deflater.adler32();
-    deflater.finish();
-    deflater.bits().drain(&png);
-    png.resize(png.size() + 4);
-    put_u32(png.data() + png.size() - 4, adler);
-    close_chunk(&png, data);
+    kept_strips().give_back(std::move(strips));
 
     close_chunk(&png, open_chunk(&png, "IEND"));
 }
 
-namespace {
+PooledPng::PooledPng(const Picture& picture) : bytes_(kept_pngs().take()) { encode_png(picture, &bytes_); }
 
-// Buffers of PNG bytes given back by PooledPng, for the next frame.
-struct PngPool {
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> free;
-};
-
-PngPool& png_pool() {
-    static PngPool pool;
-    return pool;
-}
-
-}  // namespace
-
-PooledPng::PooledPng(const Picture& picture) {
-    {
-        PngPool& pool = png_pool();
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.free.empty()) {
-            bytes_ = std::move(pool.free.back());
-            pool.free.pop_back();
-        }
-    }
-    encode_png(picture, &bytes_);
-}
-
-PooledPng::~PooledPng() {
-    PngPool& pool = png_pool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    pool.free.push_back(std::move(bytes_));
-}
+PooledPng::~PooledPng() { kept_pngs().give_back(std::move(bytes_)); }

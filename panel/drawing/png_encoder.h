@@ -3,11 +3,16 @@
 // A rendered frame is large (1024 x 768) and mostly made of runs: sky and
 // ground shades along each row, black around the symbols. The encoder
 // writes an 8-bit RGB PNG whose rows use the Sub filter, which turns a run
-// of equal pixels into a run of zero bytes, and one deflate block with the
+// of equal pixels into a run of zero bytes, in deflate blocks with the
 // fixed Huffman codes, in which every run of a repeated byte is one match
 // at distance 1 and everything else a literal. There is no search for
 // longer matches: the files are larger than a full compressor makes, and
 // encoding costs about one pass over the pixels.
+//
+// Each strip of 32 rows is a block and an IDAT chunk of its own, made
+// apart (on helper threads where parallel_for has them) and joined in
+// order into one zlib stream. The strips are fixed, so that a picture's
+// bytes are the same whatever the threads.
 //
 //   std::vector<uint8_t> png = encode_png(frame);
 //   encode_png(frame, &png);  // into png, reusing its memory

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "panel/drawing/parallel_for.h"
 #include "panel/drawing/png_encoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -89,6 +91,15 @@ Picture runs(int w, int h) {
     return p;
 }
 
+// Every byte after the Sub filter 255 (each pixel one less in every colour
+// than the one to its left), the worst case for the Adler-32 sums.
+Picture all_255(int w, int h) {
+    Picture p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.at(x, y) = 0x010101u * static_cast<uint32_t>((255 - x) & 0xFF);
+    return p;
+}
+
 // A frame like the panel's: a shaded sky and ground, a few lines of green.
 Picture frame_like(int w, int h) {
     Picture p(w, h);
@@ -113,13 +124,19 @@ TEST(PngEncoder, EveryPictureComesBackPixelForPixelWithRightChecksums) {
         {"runs of every length", runs(301, 50)},
         {"a frame-like picture", frame_like(1024, 96)},
         {"white", Picture(333, 3, 0xFFFFFF)},
+        {"every byte 255, rows longer than the Adler sums may add up", all_255(5000, 40)},
+        {"a frame's size", frame_like(1024, 768)},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> png = encode_png(c.picture);
         ASSERT_GE(png.size(), 8u) << c.what;
         EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0) << c.what;
         const Chunks chunks = chunks_of(png);
-        EXPECT_EQ(chunks.types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"})) << c.what;
+        // An IDAT chunk for each strip of 32 rows.
+        std::vector<std::string> types{"IHDR"};
+        types.insert(types.end(), (c.picture.height + 31) / 32, "IDAT");
+        types.push_back("IEND");
+        EXPECT_EQ(chunks.types, types) << c.what;
         EXPECT_TRUE(chunks.crcs_right) << c.what;
 
         // The zlib stream: its header, then deflate data whose Adler-32 ends it.
@@ -139,6 +156,22 @@ TEST(PngEncoder, EveryPictureComesBackPixelForPixelWithRightChecksums) {
         EXPECT_EQ(back.width, c.picture.width) << c.what;
         EXPECT_EQ(back.height, c.picture.height) << c.what;
         EXPECT_TRUE(back.pixels == c.picture.pixels) << c.what;
+    }
+}
+
+TEST(PngEncoder, TheBytesDoNotDependOnTheThreads) {
+    const Picture pictures[] = {frame_like(1024, 768), noise(300, 200, 4), runs(640, 97)};
+    for (const Picture& p : pictures) {
+        set_parallel_helpers(0);
+        const std::vector<uint8_t> alone = encode_png(p);
+        set_parallel_helpers(7);
+        for (int again = 0; again < 5; ++again) EXPECT_TRUE(encode_png(p) == alone) << p.width << "x" << p.height;
+        // Frames encoded at once on several threads, each split over whatever cores are left.
+        std::vector<std::vector<uint8_t>> each(4);
+        std::vector<std::thread> threads;
+        for (auto& png : each) threads.emplace_back([&p, &png] { png = encode_png(p); });
+        for (std::thread& t : threads) t.join();
+        for (const auto& png : each) EXPECT_TRUE(png == alone) << p.width << "x" << p.height;
     }
 }
 
