@@ -41,9 +41,9 @@ int video_waiting_limit(int threads, int per_job, int64_t pixels) {
 }  // namespace
 
 int default_render_threads() {
-    // Beyond eight the frames come no faster (the module's thread and the
-    // in-order video writes set the pace), and under Wine each more thread
-    // adds to every hand-over: measured, 15 threads were slower than 8.
+    // Beyond eight the frames come no faster (the module's thread sets the
+    // pace; measured on 15 cores, 15 threads were no faster than 8), and
+    // each thread holds a frame of memory.
     constexpr int kMostByDefault = 8;
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostByDefault);
 }
