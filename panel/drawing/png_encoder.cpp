@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__SSE2__)
+#include <wmmintrin.h>
+#endif
 
 namespace {
 
@@ -36,9 +39,8 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// The CRC register after `data`, from `c` (0xFFFFFFFF at the start; the
-// CRC is the register inverted at the end).
-uint32_t crc32_update(uint32_t c, const uint8_t* data, size_t n) {
+// The CRC register after `data`, from `c`, eight bytes at a step.
+uint32_t crc32_by_tables(uint32_t c, const uint8_t* data, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const uint32_t low = c ^ le32(data + i), high = le32(data + i + 4);
@@ -47,6 +49,69 @@ uint32_t crc32_update(uint32_t c, const uint8_t* data, size_t n) {
     }
     for (; i < n; ++i) c = kCrc[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c;
+}
+
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__SSE2__)
+#define CRC_BY_MULTIPLICATION 1
+
+// x^power modulo the CRC's polynomial, its 32 bits reversed (as the CRC's
+// bits run) and shifted up by one: a fold of the data by `power` bits.
+constexpr long long fold_constant(int power) {
+    uint64_t v = 1;
+    for (int i = 0; i < power; ++i) {
+        v <<= 1;
+        if (v >> 32 & 1) v ^= 0x104C11DB7u;
+    }
+    uint64_t reversed = 0;
+    for (int i = 0; i < 32; ++i) reversed |= (v >> i & 1) << (31 - i);
+    return static_cast<long long>(reversed << 1);
+}
+
+// a folded forward by the distance its constants stand for, onto b.
+__attribute__((target("pclmul"))) inline __m128i fold(__m128i a, __m128i constants, __m128i b) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, constants, 0x00), _mm_clmulepi64_si128(a, constants, 0x11)),
+                         b);
+}
+
+// The same by carry-less multiplication, on processors that have it: the
+// data is folded 16 bytes at a time into 128 bits whose CRC is the data's,
+// in four strands at once while 64 bytes are left; the last 128 bits and
+// any bytes after them go by the tables.
+__attribute__((target("pclmul"))) uint32_t crc32_by_multiplication(uint32_t c, const uint8_t* data, size_t n) {
+    const auto load = [data](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+    // For the low and the high 64 bits of a strand, 16 bytes or 64 bytes on.
+    constexpr long long kBy16Low = fold_constant(128 + 32), kBy16High = fold_constant(128 - 32);
+    constexpr long long kBy64Low = fold_constant(512 + 32), kBy64High = fold_constant(512 - 32);
+    const __m128i by_16 = _mm_set_epi64x(kBy16High, kBy16Low);
+    const __m128i by_64 = _mm_set_epi64x(kBy64High, kBy64Low);
+    __m128i x = _mm_xor_si128(load(0), _mm_cvtsi32_si128(static_cast<int>(c)));
+    size_t i = 16;
+    if (n >= 128) {
+        __m128i strand[4] = {x, load(16), load(32), load(48)};
+        for (i = 64; i + 64 <= n; i += 64)
+            for (int s = 0; s < 4; ++s) strand[s] = fold(strand[s], by_64, load(i + 16 * s));
+        x = strand[0];
+        for (int s = 1; s < 4; ++s) x = fold(x, by_16, strand[s]);
+    }
+    for (; i + 16 <= n; i += 16) x = fold(x, by_16, load(i));
+    uint8_t last[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), x);
+    return crc32_by_tables(crc32_by_tables(0, last, sizeof last), data + i, n - i);
+}
+
+bool has_multiplication() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("pclmul"));
+    return has;
+}
+#endif
+
+// The CRC register after `data`, from `c` (0xFFFFFFFF at the start; the
+// CRC is the register inverted at the end).
+uint32_t crc32_update(uint32_t c, const uint8_t* data, size_t n) {
+#if defined(CRC_BY_MULTIPLICATION)
+    if (n >= 32 && has_multiplication()) return crc32_by_multiplication(c, data, n);
+#endif
+    return crc32_by_tables(c, data, n);
 }
 
 uint32_t crc32(const uint8_t* data, size_t n) { return crc32_update(0xFFFFFFFFu, data, n) ^ 0xFFFFFFFFu; }
