@@ -5,7 +5,7 @@
 // compositor draws a frame from the plan and a frame's snapshot, and
 // RenderQueue draws snapshots on worker threads while the module runs on.
 //
-//   render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--click ...]
+//   render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--capture FILE] [--click ...]
 //     Runs the module over the whole flight and keeps the snapshots of N
 //     frames spread evenly over it (default 240). Then, in R interleaved
 //     runs (default 3), draws those frames with the outside view on one
@@ -14,7 +14,8 @@
 //     copies one frame as the floor. The ceiling of the workers: as many
 //     threads each drawing its share of the frames, without the queue.
 //     Prints medians and ratios. The files are new files of their own, as
-//     panel render writes them.
+//     panel render writes them. --capture FILE writes the plan and those
+//     frames' snapshots to FILE instead (frame_capture.h), for compose_bench.
 //
 //   render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]
 //     What `panel render --scene` does over the whole flight, read a frame
@@ -39,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frame_capture.h"
 #include "bench/ratio_line.h"
 #include "bench/timing.h"
 #include "panel/drawing/compositor.h"
@@ -55,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Args {
-    std::string mode, module, flight;
+    std::string mode, module, flight, capture;
     int frames = 240, repeats = 3, threads = 0, every = 1;
     bool png = false;
     std::vector<Click> clicks;
@@ -68,11 +70,13 @@ struct Args {
 
 void usage(FILE* out) {
     std::fprintf(out,
-                 "usage: render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--click F:X,Y[:right]]...\n"
+"usage: render_bench fps MODULE.gau FLIGHT.csv [--frames N] [--repeats N] [--capture FILE]\n"
+                 "                        [--click F:X,Y[:right]]...\n"
                  "       render_bench stream MODULE.gau FLIGHT.csv [--threads N] [--every N] [--png] [--click ...]\n"
                  "fps: frames per second of drawing the flight with the outside view, on one\n"
                  "thread, two and all cores, without and with PNG encoding, against copying\n"
-                 "one frame. stream: the whole flight as panel render runs it, with the time\n"
+"one frame (--capture FILE: writes the plan and those frames for compose_bench\n"
+                 "instead). stream: the whole flight as panel render runs it, with the time\n"
                  "and the peak resident memory (--every N: the module runs every frame, one in\n"
                  "N is drawn).\n");
 }
@@ -94,6 +98,8 @@ Args parse_args(int argc, char** argv) {
             a.threads = std::atoi(argv[++i]);
         } else if (k == "--every" && has_value) {
             a.every = std::atoi(argv[++i]);
+        } else if (k == "--capture" && has_value) {
+            a.capture = argv[++i];
         } else if (k == "--png") {
             a.png = true;
         } else if (k == "--click" && has_value) {
@@ -300,6 +306,13 @@ int run_fps(const Args& a) {
     });
     flown.check();
     const GaugePlan& plan = flown.plan();
+    if (!a.capture.empty()) {
+        std::string error;
+        if (!write_capture(a.capture, plan, snapshots, &error)) fail(error);
+        std::printf("%d frames of %s written to %s\n", static_cast<int>(snapshots.size()), a.flight.c_str(),
+                    a.capture.c_str());
+        return 0;
+    }
     const ScratchDir dir;
     const double frames = static_cast<double>(snapshots.size());
 
