@@ -87,9 +87,16 @@ int shade_of(double h) {
 
 uint32_t colour_of(const Shades& table, int shade) { return table.colour[kShades + shade]; }
 
-// `n` pixels from `row` on set to `colour`, four at a store where it can.
+// `n` pixels from `row` on set to `colour`: long runs by the processor's
+// string store (the fastest fill there is on x86), short ones four at a
+// store where it can.
 void fill_pixels(uint32_t* row, int n, uint32_t colour) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && (defined(__i386__) || defined(__x86_64__))
+    if (n >= 64) {
+        size_t count = static_cast<size_t>(n);
+        asm volatile("rep stosl" : "+D"(row), "+c"(count) : "a"(colour) : "memory");
+        return;
+    }
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
     int x = 0;
     for (; x < n && (reinterpret_cast<uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
@@ -133,7 +140,36 @@ void fill_row_by_runs(const Shades& table, double h0, double step, uint32_t* row
     }
 }
 
+// Row pixels [0, width) at heights h0 + x * step, pixel by pixel; x is
+// counted in doubles: exact, and the same product as converting x. The
+// SSE2 form takes two pixels at a time through the same double
+// operations and shade_of's choices, so it gives the same shades.
+void fill_row_by_pixels(const Shades& table, double h0, double step, uint32_t* row, int width) {
+    int x = 0;
+    double column = 0;
+#if defined(__SSE2__)
+    const __m128d base = _mm_set1_pd(h0), slope = _mm_set1_pd(step), two = _mm_set1_pd(2);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    const __m128d last = _mm_set1_pd(kShades - 1), zero = _mm_setzero_pd();
+    const uint32_t* colours = table.colour + kShades;
+    __m128d columns = _mm_set_pd(1, 0);
+    for (; x + 2 <= width; x += 2, columns = _mm_add_pd(columns, two)) {
+        const __m128d h = _mm_add_pd(base, _mm_mul_pd(columns, slope));
+        // min_pd gives its second operand unless the first is less: the last shade for NaN too.
+        const __m128i i = _mm_cvttpd_epi32(_mm_min_pd(_mm_and_pd(h, magnitude), last));
+        const __m128i below = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpnge_pd(h, zero)), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i shade = _mm_xor_si128(i, below);
+        row[x] = colours[_mm_cvtsi128_si32(shade)];
+        row[x + 1] = colours[_mm_cvtsi128_si32(_mm_srli_si128(shade, 4))];
+    }
+    column = x;
+#endif
+    for (; x < width; ++x, column += 1) row[x] = colour_of(table, shade_of(h0 + column * step));
+}
+
 }  // namespace
+
+uint32_t outside_view_colour(double height) { return colour_of(shades(), shade_of(height)); }
 
 void draw_outside_view(double pitch, double bank, Picture* frame) {
     const Shades& table = shades();
@@ -146,9 +182,7 @@ void draw_outside_view(double pitch, double bank, Picture* frame) {
         if (std::fabs(up_x) < kRunSlope) {
             fill_row_by_runs(table, h0, up_x, row, frame->width);
         } else {
-            // x counted in doubles too: exact, and the same product as converting x.
-            double column = 0;
-            for (int x = 0; x < frame->width; ++x, column += 1) row[x] = colour_of(table, shade_of(h0 + column * up_x));
+            fill_row_by_pixels(table, h0, up_x, row, frame->width);
         }
     }
 }

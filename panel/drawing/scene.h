@@ -19,3 +19,7 @@ void draw_outside_view(double pitch, double bank, Picture* frame);
 
 // How far gauge point (x, y) lies above the horizon, in pixels (negative below).
 double height_above_horizon(double pitch, double bank, double x, double y);
+
+// The colour the outside view gives a point at `height` above the horizon
+// (pixels; negative below; NaN: the ground's furthest shade).
+uint32_t outside_view_colour(double height);

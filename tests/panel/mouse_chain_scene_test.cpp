@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/chain.h"
@@ -167,6 +168,28 @@ TEST(OutsideView, SkyAboveAndGroundBelowTheHorizon) {
         draw_outside_view(c.pitch, c.bank, &frame);
         EXPECT_EQ(is_sky(frame.at(c.x, c.y)), c.sky) << "pitch " << c.pitch << " bank " << c.bank << " at " << c.x
                                                       << "," << c.y;
+    }
+}
+
+// Every pixel takes the shade of its centre's height, at every bank: level
+// rows (filled run by run), slight and steep banks (pixel by pixel, two at
+// a time), upside down, and a NaN attitude (the ground's furthest shade).
+// A pixel whose centre lies on a shade's edge may take either side's.
+TEST(OutsideView, EveryPixelIsTheShadeOfItsCentresHeight) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double attitudes[][2] = {{0, 0},   {-2.8, 0.3}, {3, -8}, {-2.9, 16.1}, {4, -45},
+                                   {10, 90}, {-30, 170},  {0, nan}, {nan, 0},    {200, 33}};
+    for (const auto& a : attitudes) {
+        Picture frame(1023, 768);  // the horizon through it; an odd width: the last pixel of a row on its own
+        draw_outside_view(a[0], a[1], &frame);
+        int wrong = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const double h = height_above_horizon(a[0], a[1], x + 0.5, y + 0.5);
+                const uint32_t c = frame.at(x, y);
+                wrong += c != outside_view_colour(h - 1e-6) && c != outside_view_colour(h + 1e-6);
+            }
+        EXPECT_EQ(wrong, 0) << "pitch " << a[0] << " bank " << a[1];
     }
 }
 
