@@ -308,6 +308,40 @@ void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Span
     spans->swap(*scratch);
 }
 
+// Draws the pixels of span s of gauge row gy whose sample may read a drawn
+// texel, as draw_pixel draws them. The sample point is stepped along the
+// row in 16.16 fixed point from an exact start every kStretch pixels, so
+// that it is off by less than kSlack; where the point is that close to no
+// texel boundary, its first taps are known and SampleReach says whether
+// they read anything; elsewhere the pixel is drawn as ever. The span is
+// first cut to where the point lies near the picture, so that the
+// fixed-point figures stay in range.
+void draw_within_reach(const Picture& picture, const SampleReach& reach, const GaugeToPicture& m, const Picture* mask,
+                       int mask_x, int mask_y, const PixelRun& s, int gy, Picture* frame) {
+    constexpr double kOne = 65536;
+    constexpr int kStretch = 256;
+    constexpr int32_t kSlack = 256;  // 1/256 of a texel: kStretch steps of at most half a unit, and the start's rounding
+    const double cy = gy + 0.5;
+    // The sample point less half a pixel at gauge column g is (m.xx * (g + 0.5) + cx, m.yx * (g + 0.5) + cy_row).
+    const double cx = m.xy * cy + m.x0 - 0.5, cy_row = m.yy * cy + m.y0 - 0.5;
+    const PixelRun across = columns_where(m.xx, cx, -3, picture.width + 3, s.begin, s.end);
+    const PixelRun down = columns_where(m.yx, cy_row, -3, picture.height + 3, s.begin, s.end);
+    const int begin = std::max(across.begin, down.begin), end = std::min(across.end, down.end);
+    const int32_t step_x = static_cast<int32_t>(std::lround(m.xx * kOne));
+    const int32_t step_y = static_cast<int32_t>(std::lround(m.yx * kOne));
+    for (int start = begin; start < end; start += kStretch) {
+        int32_t fx = static_cast<int32_t>(std::lround((m.xx * (start + 0.5) + cx) * kOne));
+        int32_t fy = static_cast<int32_t>(std::lround((m.yx * (start + 0.5) + cy_row) * kOne));
+        const int stop = std::min(end, start + kStretch);
+        for (int gx = start; gx < stop; ++gx, fx += step_x, fy += step_y) {
+            const int a = (fx - kSlack) >> 16, b = (fy - kSlack) >> 16;
+            const bool known = a == (fx + kSlack) >> 16 && b == (fy + kSlack) >> 16;
+            if (known && !reach.reads_drawn(a, b)) continue;
+            draw_pixel(picture, m, mask, mask_x, mask_y, gx, gy, frame);
+        }
+    }
+}
+
 // The span lists of one frame's drawing, kept from element to element so
 // that drawing does not allocate for each.
 struct Scratch {
@@ -341,12 +375,15 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
             sampled_spans(index.drawn, map, gy, r.x0, r.x1, &spans);
         }
         if (mask) keep_within(index.window.row(gy - mask_y), mask_x, &spans, &scratch->kept);
+        const bool reach = !shift && !index.reach.empty();
         for (const PixelRun& s : spans) {
             if (shift) {
                 // Every texel of a drawn run is non-black: the run is copied as it is.
                 const uint32_t* src = &picture.pixels[static_cast<size_t>(gy + dy) * picture.width];
                 uint32_t* dst = &frame->pixels[static_cast<size_t>(gy) * frame->width];
                 std::copy(src + s.begin + dx, src + s.end + dx, dst + s.begin);
+            } else if (reach) {
+                draw_within_reach(picture, index.reach, map, mask, mask_x, mask_y, s, gy, frame);
             } else {
                 for (int gx = s.begin; gx < s.end; ++gx) draw_pixel(picture, map, mask, mask_x, mask_y, gx, gy, frame);
             }

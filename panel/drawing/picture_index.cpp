@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "interface/element_kinds.h"
+
 namespace {
 
 constexpr uint32_t kMaskWindowColour = 0x010101;
@@ -55,20 +57,39 @@ PictureIndex::Runs PictureIndex::row(int y) const {
     return Runs{base + row_start_[y], base + row_start_[y + 1]};
 }
 
+SampleReach::SampleReach(const PictureIndex& drawn, int width) {
+    // First taps -1 .. width - 1, rows alike.
+    width_ = static_cast<unsigned>(width + 1);
+    height_ = static_cast<unsigned>(drawn.height() + 1);
+    words_ = (width_ + 31) / 32;
+    bits_.assign(static_cast<size_t>(words_) * height_, 0);
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (const PixelRun& run : drawn.row(y)) {
+            // Drawn texel x is read by first taps x - 1 and x: counted from
+            // -1, columns run.begin .. run.end; rows y and y + 1 alike.
+            for (int r = y; r <= y + 1; ++r) {
+                uint32_t* words = &bits_[static_cast<size_t>(r) * words_];
+                for (int c = run.begin; c <= run.end; ++c) words[c >> 5] |= 1u << (c & 31);
+            }
+        }
+    }
+}
+
 void index_plan(GaugePlan* plan) {
-    std::map<std::pair<const Picture*, const Picture*>, std::shared_ptr<const ElementIndex>> made;
+    std::map<std::pair<const Picture*, const Picture*>, std::shared_ptr<ElementIndex>> made;
     for (ElementPlan& e : plan->elements) {
         if (!e.picture) continue;
-        std::shared_ptr<const ElementIndex>& index = made[{e.picture, e.mask}];
+        std::shared_ptr<ElementIndex>& index = made[{e.picture, e.mask}];
         if (!index) {
-            auto fresh = std::make_shared<ElementIndex>();
-            fresh->drawn = PictureIndex(*e.picture, PictureIndex::Drawn);
+            index = std::make_shared<ElementIndex>();
+            index->drawn = PictureIndex(*e.picture, PictureIndex::Drawn);
             if (e.mask) {
-                fresh->window = PictureIndex(*e.mask, PictureIndex::MaskWindow);
-                fresh->markings = PictureIndex(*e.mask, PictureIndex::MaskMarkings);
+                index->window = PictureIndex(*e.mask, PictureIndex::MaskWindow);
+                index->markings = PictureIndex(*e.mask, PictureIndex::MaskMarkings);
             }
-            index = std::move(fresh);
         }
+        const bool turns = e.kind == Needle || e.kind == Sprite;
+        if (turns && index->reach.empty()) index->reach = SampleReach(index->drawn, e.picture->width);
         e.index = index;
     }
 }

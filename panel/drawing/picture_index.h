@@ -66,11 +66,34 @@ inline PictureIndex index_picture(const Picture& picture, PictureIndex::Kind kin
     return PictureIndex(picture, kind);
 }
 
+// Where a bilinear sample reads a drawn texel, for pictures drawn turned
+// or scaled: a sample whose point less half a pixel is (fx, fy) reads the
+// texels at (floor(fx), floor(fy)) and the next in each axis, its first
+// taps. reads_drawn(a, b) says whether first taps (a, b) read one.
+class SampleReach {
+public:
+    SampleReach() = default;
+    SampleReach(const PictureIndex& drawn, int width);
+
+    bool empty() const { return bits_.empty(); }
+    bool reads_drawn(int a, int b) const {
+        // First taps from -1 on: a sample reading column or row -1 reads column or row 0 too.
+        const unsigned column = static_cast<unsigned>(a + 1), row = static_cast<unsigned>(b + 1);
+        if (column >= width_ || row >= height_) return false;
+        return bits_[row * words_ + (column >> 5)] >> (column & 31) & 1;
+    }
+
+private:
+    unsigned width_ = 0, height_ = 0, words_ = 0;  // first-tap columns and rows, 32-bit words per row
+    std::vector<uint32_t> bits_;
+};
+
 // What the compositor knows of one element's pictures.
 struct ElementIndex {
     PictureIndex drawn;     // the picture's non-black pixels
     PictureIndex window;    // its mask's window (empty without a mask)
     PictureIndex markings;  // its mask's fixed markings
+    SampleReach reach;      // for the kinds that turn (needles, sprites); empty for the others
 };
 
 // Gives every element of the plan that has a picture its index; elements

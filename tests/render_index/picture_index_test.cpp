@@ -128,6 +128,46 @@ TEST(PictureIndex, DrawingWithTheIndexGivesExactlyThePixelsOfDrawingWithout) {
     }
 }
 
+// Turned pictures are drawn by stepping the sample point along each row:
+// long rows (a needle across most of a wide frame) at slight and steep
+// turns must still give exactly the pixels of drawing without the index.
+TEST(PictureIndex, LongTurnedRowsGiveExactlyThePixelsOfDrawingWithout) {
+    const Picture needle = sparse_picture(900, 24, 7);
+    const double angles[] = {0.3, -1.7, 12.25, 45, -89.9, 179.9, 1e-7};
+    for (double angle : angles) {
+        ElementPlan plain;
+        plain.kind = Needle;
+        plain.picture = &needle;
+        plain.position = {500, 60};
+        plain.offset = {450, 12};
+        GaugePlan plan;
+        plan.elements.push_back(plain);
+        index_plan(&plan);
+        Picture without = background(1000, 120), with = without;
+        const ElementFrame v = values(angle, 0, 0);
+        draw_element(plain, v, &without);
+        draw_element(plan.elements[0], v, &with);
+        EXPECT_EQ(differing_pixels(without, with), 0) << "turned " << angle << " degrees";
+    }
+}
+
+// Whether first taps (a, b) read a drawn texel: the texels (a, b), (a + 1, b),
+// (a, b + 1) and (a + 1, b + 1), any of them inside the picture and not black.
+TEST(PictureIndex, SampleReachHoldsExactlyWhereTheFirstTapsReadADrawnTexel) {
+    const Picture p = sparse_picture(37, 11, 5);
+    const SampleReach reach(PictureIndex(p, PictureIndex::Drawn), p.width);
+    const auto drawn = [&](int x, int y) { return x >= 0 && y >= 0 && x < p.width && y < p.height && p.at(x, y); };
+    int wrong = 0, held = 0;
+    for (int b = -4; b <= p.height + 2; ++b)
+        for (int a = -4; a <= p.width + 2; ++a) {
+            const bool reads = drawn(a, b) || drawn(a + 1, b) || drawn(a, b + 1) || drawn(a + 1, b + 1);
+            wrong += reach.reads_drawn(a, b) != reads;
+            held += reads;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(held, 0);
+}
+
 TEST(PictureIndex, RecordsTheRunsOfEachRowAndTheBandsOfRowsThatHoldAny) {
     Picture p(8, 6);
     p.at(1, 0) = p.at(2, 0) = p.at(6, 0) = rgb(9, 9, 9);
@@ -179,6 +219,15 @@ TEST(PictureIndex, ElementsSharingPicturesShareOneIndexAndTextsGetNone) {
     EXPECT_EQ(plan.elements[0].index, plan.elements[1].index);
     EXPECT_EQ(plan.elements[1].index, plan.elements[2].index);
     EXPECT_EQ(plan.elements[3].index, nullptr);
+    // Only kinds that turn need to know where samples reach; a picture
+    // shared with one that does gets it from that one.
+    EXPECT_TRUE(plan.elements[0].index->reach.empty());
+    ElementPlan sprite = plan.elements[0];
+    sprite.kind = Sprite;
+    plan.elements.push_back(sprite);
+    index_plan(&plan);
+    EXPECT_EQ(plan.elements[0].index, plan.elements[4].index);
+    EXPECT_FALSE(plan.elements[4].index->reach.empty());
 }
 
 }  // namespace
