@@ -426,14 +426,22 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
 
 void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* frame) {
     const Rect r = clip_box(x, y, text.width, text.height, *frame);
-    const double c[3] = {double(red_of(colour)), double(green_of(colour)), double(blue_of(colour))};
+    const uint32_t c[3] = {uint32_t(red_of(colour)), uint32_t(green_of(colour)), uint32_t(blue_of(colour))};
+    // Coverage a over level u is (c * a + u * (255 - a)) / 255, rounded:
+    // a whole number over 255 is never a half, so integer rounding gives
+    // what exact arithmetic gives, at every level.
+    const auto mix = [](uint32_t over, uint32_t under, uint32_t a) {
+        return (2 * (over * a + under * (255 - a)) + 255) / 510;
+    };
     for (int gy = r.y0; gy < r.y1; ++gy) {
+        const uint8_t* alpha = &text.alpha[static_cast<size_t>(gy - y) * text.width + (r.x0 - x)];
+        uint32_t* dst = &frame->pixels[static_cast<size_t>(gy) * frame->width];
         for (int gx = r.x0; gx < r.x1; ++gx) {
-            const uint8_t a = text.alpha[static_cast<size_t>(gy - y) * text.width + (gx - x)];
+            const uint32_t a = *alpha++;
             if (a == 0) continue;
-            const double alpha = a / 255.0;
-            const double over[3] = {c[0] * alpha, c[1] * alpha, c[2] * alpha};
-            blend(&frame->at(gx, gy), over, alpha);
+            const uint32_t under = dst[gx];
+            dst[gx] = rgb(static_cast<int>(mix(c[0], under >> 16 & 0xFF, a)),
+                          static_cast<int>(mix(c[1], under >> 8 & 0xFF, a)), static_cast<int>(mix(c[2], under & 0xFF, a)));
         }
     }
 }

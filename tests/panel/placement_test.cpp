@@ -319,6 +319,27 @@ TEST(Placement, TextIsBlendedInItsColourByCoverage) {
     EXPECT_EQ(frame.at(3, 0), 0u);
 }
 
+// Every coverage over every level of the pixel under it gives the nearest
+// level to the exact mix (colour * a + under * (255 - a)) / 255.
+TEST(Placement, TextCoverageMixesToTheNearestLevelAtEveryCoverage) {
+    Coverage text;
+    text.width = 256;
+    text.height = 1;
+    for (int a = 0; a < 256; ++a) text.alpha.push_back(static_cast<uint8_t>(a));
+    int wrong = 0;
+    for (int under = 0; under < 256; under += 3) {
+        for (const int level : {0, 1, 77, 128, 254, 255}) {
+            Picture frame(256, 1, rgb(under, 255 - under, under / 2));
+            draw_text(text, rgb(level, 255 - level, 3 * level / 4), 0, 0, &frame);
+            for (int a = 0; a < 256; ++a) {
+                const auto mix = [&](int c, int u) { return static_cast<int>(std::lround((c * a + u * (255 - a)) / 255.0)); };
+                wrong += frame.at(a, 0) != rgb(mix(level, under), mix(255 - level, 255 - under), mix(3 * level / 4, under / 2));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Placement, FrameDrawsVisibleElementsInChainOrder) {
     Picture red(2, 2, kRed), blue(2, 2, kBlue);
     GaugePlan plan;
