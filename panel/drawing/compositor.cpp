@@ -184,27 +184,18 @@ bool whole_pixel_shift(const GaugeToPicture& m, int* dx, int* dy) {
     return true;
 }
 
-// Gauge pixel (gx, gy) of a picture drawn through the map, with its mask.
-void draw_pixel(const Picture& picture, const GaugeToPicture& map, const Picture* mask, int mask_x, int mask_y,
-                int gx, int gy, Picture* frame) {
-    uint32_t* dst = &frame->at(gx, gy);
-    if (mask) {
-        const uint32_t m = mask->at(gx - mask_x, gy - mask_y);
-        if (m == 0) return;
-        if (m != kMaskWindow) {
-            *dst = m;
-            return;
-        }
-    }
+// Gauge pixel (gx, gy) of a picture drawn through the map, where no mask hides it.
+__attribute__((always_inline)) inline void draw_sampled(const Picture& picture, const GaugeToPicture& map, int gx,
+                                                        int gy, Picture* frame) {
     double px, py;
     map.apply(gx + 0.5, gy + 0.5, &px, &py);
     Sample s;
-    if (sample(picture, px, py, &s)) blend(dst, s);
+    if (sample(picture, px, py, &s)) blend(&frame->at(gx, gy), s);
 }
 
 // Drawing with the element's index visits only the gauge pixels that can
 // change: the mask's markings, and the pixels whose sample can touch a
-// drawn (non-black) texel. Each is drawn by draw_pixel, as without the
+// drawn (non-black) texel. Each is drawn by draw_sampled, as without the
 // index; the others would sample only black and are left as they are. A
 // map that moves the picture by whole pixels copies its drawn texels, which
 // is what the bilinear sample gives there.
@@ -308,16 +299,17 @@ void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Span
     spans->swap(*scratch);
 }
 
-// Draws the pixels of span s of gauge row gy whose sample may read a drawn
-// texel, as draw_pixel draws them. The sample point is stepped along the
+// Draws the pixels of span s of gauge row gy (within the mask's window,
+// where there is one) whose sample may read a drawn texel, as draw_mapped
+// draws them. The sample point is stepped along the
 // row in 16.16 fixed point from an exact start every kStretch pixels, so
 // that it is off by less than kSlack; where the point is that close to no
 // texel boundary, its first taps are known and SampleReach says whether
 // they read anything; elsewhere the pixel is drawn as ever. The span is
 // first cut to where the point lies near the picture, so that the
 // fixed-point figures stay in range.
-void draw_within_reach(const Picture& picture, const SampleReach& reach, const GaugeToPicture& m, const Picture* mask,
-                       int mask_x, int mask_y, const PixelRun& s, int gy, Picture* frame) {
+void draw_within_reach(const Picture& picture, const SampleReach& reach, const GaugeToPicture& m, const PixelRun& s,
+                       int gy, Picture* frame) {
     constexpr double kOne = 65536;
     constexpr int kStretch = 256;
     constexpr int32_t kSlack = 256;  // 1/256 of a texel: kStretch steps of at most half a unit, and the start's rounding
@@ -327,17 +319,21 @@ void draw_within_reach(const Picture& picture, const SampleReach& reach, const G
     const PixelRun across = columns_where(m.xx, cx, -3, picture.width + 3, s.begin, s.end);
     const PixelRun down = columns_where(m.yx, cy_row, -3, picture.height + 3, s.begin, s.end);
     const int begin = std::max(across.begin, down.begin), end = std::min(across.end, down.end);
-    const int32_t step_x = static_cast<int32_t>(std::lround(m.xx * kOne));
-    const int32_t step_y = static_cast<int32_t>(std::lround(m.yx * kOne));
+    // To the nearest unit (within the range, so the conversion cannot overflow).
+    const auto units = [](double v) {
+        const double r = v * kOne + 0.5;
+        const int32_t t = static_cast<int32_t>(r);
+        return t - (r < t ? 1 : 0);
+    };
+    const int32_t step_x = units(m.xx), step_y = units(m.yx);
     for (int start = begin; start < end; start += kStretch) {
-        int32_t fx = static_cast<int32_t>(std::lround((m.xx * (start + 0.5) + cx) * kOne));
-        int32_t fy = static_cast<int32_t>(std::lround((m.yx * (start + 0.5) + cy_row) * kOne));
+        int32_t fx = units(m.xx * (start + 0.5) + cx), fy = units(m.yx * (start + 0.5) + cy_row);
         const int stop = std::min(end, start + kStretch);
         for (int gx = start; gx < stop; ++gx, fx += step_x, fy += step_y) {
             const int a = (fx - kSlack) >> 16, b = (fy - kSlack) >> 16;
             const bool known = a == (fx + kSlack) >> 16 && b == (fy + kSlack) >> 16;
             if (known && !reach.reads_drawn(a, b)) continue;
-            draw_pixel(picture, m, mask, mask_x, mask_y, gx, gy, frame);
+            draw_sampled(picture, m, gx, gy, frame);
         }
     }
 }
@@ -383,9 +379,10 @@ void draw_indexed(const Picture& picture, const ElementIndex& index, const Gauge
                 uint32_t* dst = &frame->pixels[static_cast<size_t>(gy) * frame->width];
                 std::copy(src + s.begin + dx, src + s.end + dx, dst + s.begin);
             } else if (reach) {
-                draw_within_reach(picture, index.reach, map, mask, mask_x, mask_y, s, gy, frame);
+                draw_within_reach(picture, index.reach, map, s, gy, frame);
             } else {
-                for (int gx = s.begin; gx < s.end; ++gx) draw_pixel(picture, map, mask, mask_x, mask_y, gx, gy, frame);
+                // The spans lie within the mask's window: no pixel of theirs is hidden or marked.
+                for (int gx = s.begin; gx < s.end; ++gx) draw_sampled(picture, map, gx, gy, frame);
             }
         }
     }
@@ -416,10 +413,7 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
                 if (c != 0) *dst = c;
                 continue;
             }
-            double px, py;
-            map.apply(gx + 0.5, gy + 0.5, &px, &py);
-            Sample s;
-            if (sample(picture, px, py, &s)) blend(dst, s);
+            draw_sampled(picture, map, gx, gy, frame);
         }
     }
 }

@@ -51,12 +51,6 @@ PictureIndex::PictureIndex(const Picture& picture, Kind kind) {
     }
 }
 
-PictureIndex::Runs PictureIndex::row(int y) const {
-    if (y < 0 || y >= height()) return Runs{nullptr, nullptr};
-    const PixelRun* base = runs_.data();
-    return Runs{base + row_start_[y], base + row_start_[y + 1]};
-}
-
 SampleReach::SampleReach(const PictureIndex& drawn, int width) {
     // First taps -1 .. width - 1, rows alike.
     width_ = static_cast<unsigned>(width + 1);
@@ -88,8 +82,9 @@ void index_plan(GaugePlan* plan) {
                 index->markings = PictureIndex(*e.mask, PictureIndex::MaskMarkings);
             }
         }
-        const bool turns = e.kind == Needle || e.kind == Sprite;
-        if (turns && index->reach.empty()) index->reach = SampleReach(index->drawn, e.picture->width);
+        // Static images and icons sit on whole pixels: copied, never sampled.
+        const bool sampled = e.kind != StaticImage && e.kind != Icon;
+        if (sampled && index->reach.empty()) index->reach = SampleReach(index->drawn, e.picture->width);
         e.index = index;
     }
 }

@@ -51,7 +51,11 @@ public:
         const PixelRun* end() const { return last; }
     };
     // The runs of row y, left to right; none outside the picture.
-    Runs row(int y) const;
+    Runs row(int y) const {
+        if (y < 0 || y >= height()) return Runs{nullptr, nullptr};
+        const PixelRun* base = runs_.data();
+        return Runs{base + row_start_[y], base + row_start_[y + 1]};
+    }
 
     // The bands, top to bottom; rows between bands hold nothing of interest.
     const std::vector<RowBand>& bands() const { return bands_; }
@@ -66,8 +70,8 @@ inline PictureIndex index_picture(const Picture& picture, PictureIndex::Kind kin
     return PictureIndex(picture, kind);
 }
 
-// Where a bilinear sample reads a drawn texel, for pictures drawn turned
-// or scaled: a sample whose point less half a pixel is (fx, fy) reads the
+// Where a bilinear sample reads a drawn texel, for pictures drawn between
+// pixels, turned or scaled: a sample whose point less half a pixel is (fx, fy) reads the
 // texels at (floor(fx), floor(fy)) and the next in each axis, its first
 // taps. reads_drawn(a, b) says whether first taps (a, b) read one.
 class SampleReach {
@@ -93,7 +97,7 @@ struct ElementIndex {
     PictureIndex drawn;     // the picture's non-black pixels
     PictureIndex window;    // its mask's window (empty without a mask)
     PictureIndex markings;  // its mask's fixed markings
-    SampleReach reach;      // for the kinds that turn (needles, sprites); empty for the others
+    SampleReach reach;      // for the kinds drawn between pixels; empty for static images and icons
 };
 
 // Gives every element of the plan that has a picture its index; elements

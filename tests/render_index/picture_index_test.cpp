@@ -219,15 +219,23 @@ TEST(PictureIndex, ElementsSharingPicturesShareOneIndexAndTextsGetNone) {
     EXPECT_EQ(plan.elements[0].index, plan.elements[1].index);
     EXPECT_EQ(plan.elements[1].index, plan.elements[2].index);
     EXPECT_EQ(plan.elements[3].index, nullptr);
-    // Only kinds that turn need to know where samples reach; a picture
-    // shared with one that does gets it from that one.
-    EXPECT_TRUE(plan.elements[0].index->reach.empty());
-    ElementPlan sprite = plan.elements[0];
-    sprite.kind = Sprite;
-    plan.elements.push_back(sprite);
-    index_plan(&plan);
-    EXPECT_EQ(plan.elements[0].index, plan.elements[4].index);
-    EXPECT_FALSE(plan.elements[4].index->reach.empty());
+    EXPECT_FALSE(plan.elements[0].index->reach.empty());
+
+    // Static images sit on whole pixels and need no reach; a picture shared
+    // with a kind drawn between pixels gets it from that one.
+    GaugePlan shared;
+    ElementPlan still;
+    still.kind = StaticImage;
+    still.picture = &strip;
+    shared.elements.push_back(still);
+    index_plan(&shared);
+    EXPECT_TRUE(shared.elements[0].index->reach.empty());
+    ElementPlan needle = still;
+    needle.kind = Needle;
+    shared.elements.push_back(needle);
+    index_plan(&shared);
+    EXPECT_EQ(shared.elements[0].index, shared.elements[1].index);
+    EXPECT_FALSE(shared.elements[1].index->reach.empty());
 }
 
 }  // namespace
