@@ -8,7 +8,8 @@
 #   2. rendering: the panel drawing the approach with the outside view
 #      against copying one frame, PNG encoding and files, worker threads
 #      (win32 build, under Wine); the PNG encoder alone on frames of it
-#      (bench32), with its instructions a frame;
+#      (bench32), with its instructions a frame; the compositor alone on
+#      the frames render_bench draws (bench32), with its instructions a frame;
 #   3. threads: `panel render --video -` over the approach at the default
 #      thread count against the best of several counts;
 #   4. scale: the panel's run over flights of 1,000, 10,000 and 100,000
@@ -40,7 +41,7 @@ if [[ ! -f $bench32/build.ninja || $toolchain -nt $bench32/CMakeCache.txt ]]; th
     cmake --fresh -S "$root" -B "$bench32" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
 fi
 echo "bench: building the bench32 benchmarks" >&2
-cmake --build "$bench32" --target hud_frame_bench gps_frame_bench png_bench >/dev/null
+cmake --build "$bench32" --target hud_frame_bench gps_frame_bench png_bench compose_bench >/dev/null
 cmake --build "$win32" --target render_bench panel qelmora tovik >/dev/null
 
 wine=$win32/wine-run
@@ -68,6 +69,10 @@ echo "== 2. Rendering (the panel's code, win32 build under Wine, $(nproc) cores)
     --scene --mode 1 "${clicks[@]}" >/dev/null 2>"$scratch/render.err" ||
     { echo "bench: panel render failed:" >&2; tail -n 3 "$scratch/render.err" >&2; exit 1; }
 "$bench32/bench/png_bench" "$scratch"/frames/frame-*.png
+# The frames render_bench draws, drawn again by the compositor alone (bench32), for its instructions a frame.
+"$wine" "$render_bench" fps "$hud" flights/approach.csv "${clicks[@]}" --capture "$scratch/approach.cap" >/dev/null
+"$bench32/bench/compose_bench" "$scratch/approach.cap"
+rm -f "$scratch/approach.cap"
 
 echo
 echo "== 3. Threads: panel render --video - over the approach (one frame in three), medians of 3 runs"
