@@ -420,6 +420,7 @@ void draw_mapped(const Picture& picture, const GaugeToPicture& map, const Pictur
 
 void draw_text(const Coverage& text, uint32_t colour, int x, int y, Picture* frame) {
     const Rect r = clip_box(x, y, text.width, text.height, *frame);
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;  // nothing of it in the frame (or an empty text)
     const uint32_t c[3] = {uint32_t(red_of(colour)), uint32_t(green_of(colour)), uint32_t(blue_of(colour))};
     // Coverage a over level u is (c * a + u * (255 - a)) / 255, rounded:
     // a whole number over 255 is never a half, so integer rounding gives
