@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,8 +26,16 @@ struct Rect {
     int x0, y0, x1, y1;
 };
 
+// The frame rows this thread draws: all of them, or one band of a gauge
+// drawn on several threads (GaugeDrawing::draw_rows). Every drawing loop
+// clips through clip() or clip_box(), so no pixel outside the band is
+// written; each pixel is drawn as it would be in a whole drawing.
+thread_local int band_first_row = 0;
+thread_local int band_end_row = std::numeric_limits<int>::max();
+
 Rect clip(Rect r, const Picture& frame) {
-    return Rect{std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, frame.width), std::min(r.y1, frame.height)};
+    return Rect{std::max(r.x0, 0), std::max({r.y0, 0, band_first_row}), std::min(r.x1, frame.width),
+                std::min({r.y1, frame.height, band_end_row})};
 }
 
 // The box of `width` x `height` at (x, y), clipped to the frame. Its far
@@ -36,8 +45,24 @@ Rect clip_box(int x, int y, int width, int height, const Picture& frame) {
     const auto end = [](int start, int length, int limit) {
         return static_cast<int>(std::min<int64_t>(int64_t{start} + length, limit));
     };
-    return Rect{std::max(x, 0), std::max(y, 0), end(x, width, frame.width), end(y, height, frame.height)};
+    return Rect{std::max(x, 0), std::max({y, 0, band_first_row}), end(x, width, frame.width),
+                std::min(end(y, height, frame.height), band_end_row)};
 }
+
+// Limits this thread's drawing to frame rows [first, end) while it lives.
+class BandRows {
+public:
+    BandRows(int first, int end) {
+        band_first_row = first;
+        band_end_row = end;
+    }
+    ~BandRows() {
+        band_first_row = 0;
+        band_end_row = std::numeric_limits<int>::max();
+    }
+    BandRows(const BandRows&) = delete;
+    BandRows& operator=(const BandRows&) = delete;
+};
 
 // The gauge rectangle that the picture can cover under the map.
 Rect covered(const Picture& picture, const GaugeToPicture& map) {
@@ -494,7 +519,9 @@ GaugeToPicture through(const GaugeToPicture& m, const View& v) {
 int to_pixel(double v) { return static_cast<int>(std::clamp(v, -1e8, 1e8)); }
 
 // A masked picture drawn at another scale: the mask is sampled bilinearly
-// too, so that its window, markings and outside blend at their edges.
+// too, so that its window, markings and outside blend at their edges. The
+// mask's columns are found once for all rows; pixels whose taps are all
+// outside the mask are skipped.
 void draw_masked_scaled(const Picture& picture, const GaugeToPicture& map, const Picture& mask, IntPoint at,
                         const View& v, Picture* frame) {
     const double x0 = at.x * v.sx, y0 = at.y * v.sy;
@@ -502,16 +529,38 @@ void draw_masked_scaled(const Picture& picture, const GaugeToPicture& map, const
     const Rect r = clip(Rect{to_pixel(std::floor(x0)) - 1, to_pixel(std::floor(y0)) - 1, to_pixel(std::ceil(x1)) + 1,
                              to_pixel(std::ceil(y1)) + 1},
                         *frame);
+    if (r.x0 >= r.x1) return;
+    // The mask's taps and weights of each column, the same for every row.
+    struct Column {
+        int tx;
+        double wx;
+    };
+    std::vector<Column> columns(static_cast<size_t>(r.x1 - r.x0));
+    for (int gx = r.x0; gx < r.x1; ++gx) {
+        const double mx = (gx + 0.5) / v.sx - at.x - 0.5;
+        const int tx = static_cast<int>(std::floor(mx));
+        columns[static_cast<size_t>(gx - r.x0)] = Column{tx, mx - tx};
+    }
+    // A mask row's texel, 0 outside the mask.
+    const auto tap = [&mask](const uint32_t* row, int tx) {
+        return row && tx >= 0 && tx < mask.width ? row[tx] : 0u;
+    };
     for (int gy = r.y0; gy < r.y1; ++gy) {
         const double my = (gy + 0.5) / v.sy - at.y - 0.5;
         const int ty = static_cast<int>(std::floor(my));
         const double wy = my - ty;
+        const auto mask_row = [&mask](int y) {
+            return y >= 0 && y < mask.height ? &mask.pixels[static_cast<size_t>(y) * mask.width] : nullptr;
+        };
+        const uint32_t* top = mask_row(ty);
+        const uint32_t* bottom = mask_row(ty + 1);
+        if (!top && !bottom) continue;
         for (int gx = r.x0; gx < r.x1; ++gx) {
-            const double mx = (gx + 0.5) / v.sx - at.x - 0.5;
-            const int tx = static_cast<int>(std::floor(mx));
-            const double wx = mx - tx;
-            const uint32_t taps[4] = {texel(mask, tx, ty), texel(mask, tx + 1, ty), texel(mask, tx, ty + 1),
-                                      texel(mask, tx + 1, ty + 1)};
+            const Column& c = columns[static_cast<size_t>(gx - r.x0)];
+            const int tx = c.tx;
+            const double wx = c.wx;
+            const uint32_t taps[4] = {tap(top, tx), tap(top, tx + 1), tap(bottom, tx), tap(bottom, tx + 1)};
+            if ((taps[0] | taps[1] | taps[2] | taps[3]) == 0) continue;  // outside the mask
             const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
             double window = 0, marked = 0, marking[3] = {0, 0, 0};
             for (int i = 0; i < 4; ++i) {
@@ -629,19 +678,53 @@ bool gauge_drawing_fits(const GaugePlan& plan, int width, int height, std::strin
 }
 
 void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target) {
-    if (plan.width <= 0 || plan.height <= 0 || at.width <= 0 || at.height <= 0) return;
-    const double sx = double(at.width) / plan.width, sy = double(at.height) / plan.height;
+    GaugeDrawing drawing(plan, snapshot, at, target);
+    drawing.draw_rows(drawing.first_row(), drawing.end_row());
+}
+
+GaugeDrawing::GaugeDrawing(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at,
+                           Picture* target)
+    : plan_(plan), snapshot_(snapshot), at_(at), target_(target) {
+    if (plan.width <= 0 || plan.height <= 0 || at.width <= 0 || at.height <= 0) {
+        at_.height = 0;  // nothing to draw
+        return;
+    }
+    sx_ = double(at.width) / plan.width;
+    sy_ = double(at.height) / plan.height;
     // Drawn over a copy of the target's pixels under the rectangle (m times
     // larger when shrinking by more than two), then put back (box-filtered).
     // At scale 1 this is render_frame's drawing over those pixels.
-    const int m = supersampling(sx, sy);
-    if (m == 1 && at.x == 0 && at.y == 0 && at.width == target->width && at.height == target->height) {
-        draw_visible(plan, snapshot, View{sx, sy}, target);  // the rectangle is the whole target
+    m_ = supersampling(sx_, sy_);
+    direct_ = m_ == 1 && at.x == 0 && at.y == 0 && at.width == target->width && at.height == target->height;
+    if (!direct_) region_ = Picture(at.width * m_, at.height * m_);  // filled band by band
+}
+
+int GaugeDrawing::first_row() const {
+    return static_cast<int>(std::clamp<int64_t>(at_.y, 0, target_->height));
+}
+
+int GaugeDrawing::end_row() const {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{at_.y} + at_.height, first_row(), target_->height));
+}
+
+void GaugeDrawing::draw_rows(int first, int end) {
+    first = std::max(first, first_row());
+    end = std::min(end, end_row());
+    if (first >= end) return;
+    if (direct_) {
+        // The rectangle is the whole target.
+        const BandRows rows(first, end);
+        draw_visible(plan_, snapshot_, View{sx_, sy_}, target_);
         return;
     }
-    Picture region = enlarge_region(*target, at.x, at.y, at.width, at.height, m);
-    draw_visible(plan, snapshot, View{sx * m, sy * m}, &region);
-    shrink_into(region, m, at.x, at.y, target);
+    // The band's rows of the region, m for each target row.
+    const int region_first = (first - at_.y) * m_, region_end = (end - at_.y) * m_;
+    enlarge_rows(*target_, at_.x, at_.y, m_, region_first, region_end, &region_);
+    {
+        const BandRows rows(region_first, region_end);
+        draw_visible(plan_, snapshot_, View{sx_ * m_, sy_ * m_}, &region_);
+    }
+    shrink_rows(region_, m_, at_.x, at_.y, region_first / m_, region_end / m_, target_);
 }
 
 void draw_element(const ElementPlan& e, const ElementFrame& f, Picture* frame) {

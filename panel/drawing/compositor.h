@@ -37,6 +37,38 @@ struct GaugeRectangle {
 // Draws the gauge's visible elements over `target` into the rectangle.
 void draw_gauge(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target);
 
+// draw_gauge's drawing, a band of target rows at a time: bands may be
+// drawn on several threads at once (each writes only its own rows, and
+// reads only the target's pixels in them), and the bands that cover
+// [first_row(), end_row()) draw what draw_gauge draws, pixel for pixel.
+// The plan, the snapshot and the target must outlive it.
+//
+//   GaugeDrawing drawing(plan, snapshot, at, &window);
+//   for each band [a, b) of [drawing.first_row(), drawing.end_row()), on any thread:
+//       drawing.draw_rows(a, b);
+class GaugeDrawing {
+public:
+    GaugeDrawing(const GaugePlan& plan, const FrameSnapshot& snapshot, const GaugeRectangle& at, Picture* target);
+    GaugeDrawing(const GaugeDrawing&) = delete;
+    GaugeDrawing& operator=(const GaugeDrawing&) = delete;
+
+    // The target rows the rectangle covers.
+    int first_row() const;
+    int end_row() const;
+    // Draws target rows [first, end) (clipped to those).
+    void draw_rows(int first, int end);
+
+private:
+    const GaugePlan& plan_;
+    const FrameSnapshot& snapshot_;
+    GaugeRectangle at_;
+    Picture* target_;
+    double sx_ = 1, sy_ = 1;
+    int m_ = 1;            // drawn m times larger, then box-filtered
+    bool direct_ = false;  // drawn straight into the target (m = 1, the rectangle is all of it)
+    Picture region_;       // the rectangle m times larger, otherwise
+};
+
 // The scale, in each axis, at which draw_gauge draws the gauge for a
 // rectangle of width x height (larger than asked when it supersamples):
 // its texts must be rendered for their boxes at this scale.

@@ -1,4 +1,4 @@
-// scaling.cpp - separable resampling, supersampling regions, scaled text boxes.
+// scaling.cpp - separable resampling, supersampling regions by rows, scaled text boxes.
 #include "panel/drawing/scaling.h"
 
 #include <algorithm>
@@ -101,46 +101,49 @@ void inside_columns(int x, int width, int target_width, int* begin, int* end) {
     *end = static_cast<int>(std::clamp<int64_t>(int64_t{target_width} - x, *begin, width));
 }
 
-Picture enlarge_region(const Picture& target, int x, int y, int width, int height, int m) {
-    Picture big(width * m, height * m);
+void enlarge_rows(const Picture& target, int x, int y, int m, int first, int end, Picture* big) {
+    const int width = big->width / m;
+    first = std::max(first, 0);
+    end = std::min(end, big->height);
     if (m == 1) {
         // A copy of the rows' parts inside the target.
-        int begin, end;
-        inside_columns(x, width, target.width, &begin, &end);
-        for (int by = 0; by < height && begin < end; ++by) {
+        int begin, stop;
+        inside_columns(x, width, target.width, &begin, &stop);
+        for (int by = first; by < end && begin < stop; ++by) {
             const int64_t ty = int64_t{y} + by;
             if (ty < 0 || ty >= target.height) continue;
             const uint32_t* row = &target.pixels[static_cast<size_t>(ty) * target.width + (x + begin)];
-            std::copy(row, row + (end - begin), &big.pixels[static_cast<size_t>(by) * width + begin]);
+            std::copy(row, row + (stop - begin), &big->pixels[static_cast<size_t>(by) * width + begin]);
         }
-        return big;
+        return;
     }
-    for (int by = 0; by < big.height; ++by) {
+    for (int by = first; by < end; ++by) {
         const int64_t ty = int64_t{y} + by / m;
         if (ty < 0 || ty >= target.height) continue;
-        for (int bx = 0; bx < big.width; ++bx) {
+        for (int bx = 0; bx < big->width; ++bx) {
             const int64_t tx = int64_t{x} + bx / m;
-            if (tx >= 0 && tx < target.width) big.at(bx, by) = target.at(static_cast<int>(tx), static_cast<int>(ty));
+            if (tx >= 0 && tx < target.width) big->at(bx, by) = target.at(static_cast<int>(tx), static_cast<int>(ty));
         }
     }
-    return big;
 }
 
-void shrink_into(const Picture& big, int m, int x, int y, Picture* target) {
+void shrink_rows(const Picture& big, int m, int x, int y, int first, int end, Picture* target) {
     const int width = big.width / m, height = big.height / m;
+    first = std::max(first, 0);
+    end = std::min(end, height);
     if (m == 1) {
-        int begin, end;
-        inside_columns(x, width, target->width, &begin, &end);
-        for (int sy = 0; sy < height && begin < end; ++sy) {
+        int begin, stop;
+        inside_columns(x, width, target->width, &begin, &stop);
+        for (int sy = first; sy < end && begin < stop; ++sy) {
             const int64_t ty = int64_t{y} + sy;
             if (ty < 0 || ty >= target->height) continue;
             const uint32_t* row = &big.pixels[static_cast<size_t>(sy) * width];
-            std::copy(row + begin, row + end, &target->pixels[static_cast<size_t>(ty) * target->width + (x + begin)]);
+            std::copy(row + begin, row + stop, &target->pixels[static_cast<size_t>(ty) * target->width + (x + begin)]);
         }
         return;
     }
     const int area = m * m;
-    for (int sy = 0; sy < height; ++sy) {
+    for (int sy = first; sy < end; ++sy) {
         const int64_t ty = int64_t{y} + sy;
         if (ty < 0 || ty >= target->height) continue;
         for (int sx = 0; sx < width; ++sx) {

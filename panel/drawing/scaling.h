@@ -18,13 +18,14 @@
 Picture resample(const Picture& source, int width, int height);
 Coverage resample_coverage(const Coverage& source, int width, int height);
 
-// The width x height region of `target` at (x, y), each pixel repeated
-// m x m times (black outside the target); m = 1 copies the region.
-Picture enlarge_region(const Picture& target, int x, int y, int width, int height, int m);
-// Each m x m block of `big` averaged into the target pixel at (x, y) plus
-// its block position (pixels outside the target are skipped); m = 1 puts a
-// region back.
-void shrink_into(const Picture& big, int m, int x, int y, Picture* target);
+// Rows [first, end) of `big`, a region of `target` at (x, y) m times
+// larger: each target pixel repeated m x m times (black outside the
+// target); m = 1 copies the region's rows.
+void enlarge_rows(const Picture& target, int x, int y, int m, int first, int end, Picture* big);
+// Region rows [first, end) of `big` (m times larger) put back into the
+// target at (x, y): each m x m block averaged into its target pixel
+// (pixels outside the target are skipped); m = 1 copies them.
+void shrink_rows(const Picture& big, int m, int x, int y, int first, int end, Picture* target);
 
 class ScaledTextRasterizer : public TextRasterizer {
 public:

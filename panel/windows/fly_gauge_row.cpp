@@ -80,7 +80,8 @@ void GaugeRow::draw(Picture* picture) {
         if (scale_ == 1)
             place_scaled(g.frame, g.rect, picture);  // render's frame as it is
         else
-            draw_gauge_view(*g.host, g.snapshot, g.shown, scene_ ? Behind::OutsideView : Behind::Black, texts_, picture);
+            draw_gauge_view(*g.host, g.snapshot, g.shown, scene_ ? Behind::OutsideView : Behind::Black, texts_,
+                            &workers_, picture);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
 #include "engine/gauge_set.h"
+#include "panel/windows/fly_view.h"
 #include "panel/windows/windows_gauge.h"
 
 class GaugeRow : public FlyDisplay {
@@ -60,4 +61,5 @@ private:
     TextRasterizer* texts_;
     std::vector<Gauge> gauges_;
     GaugeSet set_;  // the gauges_, in order
+    BandWorkers workers_{BandWorkers::default_threads()};  // draw the gauges at the window's scale
 };

@@ -94,7 +94,8 @@ void PanelScreen::draw(Picture* picture) {
         }
         for (const LoadedGauge& g : lw.gauges) {
             const GaugeRect own{g.rect.x, g.rect.y, g.rect.width, g.rect.height};
-            draw_gauge_view(*g.host, snapshots_[g.in_set], scaled_rect(own, scale_), Behind::Window, texts_, &view);
+            draw_gauge_view(*g.host, snapshots_[g.in_set], scaled_rect(own, scale_), Behind::Window, texts_, &workers_,
+                            &view);
         }
         place_scaled(view, at, picture);
     }

@@ -15,6 +15,7 @@
 
 #include "panel/configs/gauge_layout.h"
 #include "panel/windows/fly_display.h"
+#include "panel/windows/fly_view.h"
 #include "panel/windows/panel_loader.h"
 
 class PanelScreen : public FlyDisplay {
@@ -58,5 +59,6 @@ private:
     std::vector<GaugeRect> shown_;        // and at the window's scale
     std::vector<Picture> backgrounds_;    // each window's background at that scale
     PanelSnapshots snapshots_;        // of the last frame run
+    BandWorkers workers_{BandWorkers::default_threads()};  // draw the gauges at the window's scale
     std::vector<Picture> pictures_;   // each window as last drawn
 };

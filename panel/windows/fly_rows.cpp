@@ -38,11 +38,13 @@ double steady_seconds() {
 RowsSource::~RowsSource() {
     if (name_.empty()) return;
     // What the stream did, once the window has closed.
-    const double seconds = steady_seconds() - started_;
+    // The frames' rate from the first frame to the last: loading the modules, opening the window and
+    // writing a recording at the end are not frames.
+    const double seconds = frames_run_ > 1 ? last_frame_at_ - started_ : 0;
     const Percentiles p = percentiles(&latencies_ms_);
     std::string s = name_ + ": " + std::to_string(feed_.rows()) + " rows, " + std::to_string(feed_.bad_rows()) +
                     " bad; " + std::to_string(frames_run_) + " frames in " + printed("%.1f s", seconds) + " (" +
-                    printed("%.2f", seconds > 0 ? frames_run_ / seconds : 0) + " a second)";
+                    printed("%.2f", seconds > 0 ? (frames_run_ - 1) / seconds : 0) + " a second)";
     if (!latencies_ms_.empty())
         s += "; from a row's arrival to its frame on the screen: median " + printed("%.1f ms", p.median) + ", p99 " +
              printed("%.1f ms", p.p99) + " (" + std::to_string(latencies_ms_.size()) + " frames)";
@@ -79,7 +81,6 @@ bool RowsSource::open(std::string* error) {
         log_ += "\n";
     }
     std::fprintf(stderr, "panel: listening for live rows on %s\n", name_.c_str());
-    started_ = steady_seconds();
     return true;
 }
 
@@ -95,11 +96,13 @@ void RowsSource::run_frame(FrameRunner& frames) {
         }
         log_ += line + "\n";
     }
+    last_frame_at_ = steady_seconds();
     frames.run(frames_run_++);
     send_requests();
 }
 
 void RowsSource::start(FrameRunner& frames) {
+    started_ = steady_seconds();
     run_frame(frames);
     frames.show();
 }

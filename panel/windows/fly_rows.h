@@ -55,7 +55,7 @@ private:
     LiveFeed feed_;
     FlightState state_;
     int frames_run_ = 0;
-    double started_ = 0;
+    double started_ = 0, last_frame_at_ = 0;  // when the first and the last frame ran
     double taken_arrival_ = -1;  // arrival of the newest row taken, until its frame is shown
     double given_airspeed_ = 0;  // ap_airspeed as the rows last gave it
     bool airspeed_given_ = false;

@@ -7,10 +7,13 @@
 // mouse areas as the window shows them, and what a click there does.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "panel/configs/gauge_layout.h"
+#include "panel/drawing/compositor.h"
+#include "panel/drawing/frame_pool.h"
 #include "panel/drawing/text_style.h"
 #include "panel/windows/fly_window.h"
 #include "panel/windows/windows_gauge.h"
@@ -23,9 +26,35 @@ GaugeRect scaled_rect(const GaugeRect& rect, double scale);
 // has it, or what the window holds there (a panel window's background).
 enum class Behind { Black, OutsideView, Window };
 
-// Draws the gauge's last frame (`snapshot`) into `rect` of `target`.
+// Worker threads that draw a scaled gauge in bands of rows, the calling
+// thread drawing bands too: a gauge drawn at another scale samples every
+// pixel (and a shrunk one twice as many each way), which one thread cannot
+// do at the frame rate of a large window. The bands give the same pixels
+// as one drawing.
+class BandWorkers {
+public:
+    // Up to `threads` workers beside the calling thread (0: none), started
+    // when the first drawing needs them.
+    explicit BandWorkers(int threads) : threads_(threads) {}
+    ~BandWorkers();
+    BandWorkers(const BandWorkers&) = delete;
+    BandWorkers& operator=(const BandWorkers&) = delete;
+
+    // Draws every band of `drawing` and returns when all are drawn.
+    void draw(GaugeDrawing& drawing);
+
+    // The workers a view is drawn with: the processors but one, at most 7.
+    static int default_threads();
+
+private:
+    int threads_;
+    std::unique_ptr<FramePool> pool_;
+};
+
+// Draws the gauge's last frame (`snapshot`) into `rect` of `target`, its
+// bands on `workers` (null: on this thread alone).
 void draw_gauge_view(const WindowsGauge& host, const FrameSnapshot& snapshot, const GaugeRect& rect, Behind behind,
-                     TextRasterizer* texts, Picture* target);
+                     TextRasterizer* texts, BandWorkers* workers, Picture* target);
 
 // The gauge's mouse areas as `rect` shows them, each named ("HUD display
 // mode (left click)"), `prefix` before the name.

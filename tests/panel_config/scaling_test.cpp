@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "interface/element.h"
 #include "panel/drawing/compositor.h"
@@ -118,6 +121,40 @@ TEST(GaugeScaling, ShrunkItKeepsWhatLiesUnderWhereItDrawsNothing) {
     Picture under(40, 30, rgb(9, 99, 199));
     draw_gauge(empty.plan, empty.snapshot, GaugeRectangle{-3, 5, 16, 12}, &under);
     EXPECT_EQ(under.pixels, Picture(40, 30, rgb(9, 99, 199)).pixels);
+}
+
+TEST(GaugeScaling, DrawnInBandsOnThreadsItIsTheWholeDrawing) {
+    // Shrunk by more and less than two, grown, at its own size filling the
+    // target and not, and partly outside the target: bands of one row, of
+    // uneven heights, and drawn at once on threads give draw_gauge's pixels.
+    const TestGauge g;
+    const GaugeRectangle rects[] = {{0, 0, 48, 36}, {3, 2, 20, 15}, {0, 0, 150, 110}, {0, 0, 64, 48},
+                                    {5, 7, 64, 48}, {-9, -6, 70, 52}, {30, 40, 64, 48}};
+    for (const GaugeRectangle& at : rects) {
+        Picture under(90, 70);
+        for (int y = 0; y < under.height; ++y)
+            for (int x = 0; x < under.width; ++x) under.at(x, y) = rgb(x * 2, y * 3, (x + y) % 7 * 30);
+        if (at.width == 64 && at.x == 0) under = Picture(64, 48, rgb(5, 6, 7));  // the rectangle is the whole target
+        Picture whole = under;
+        draw_gauge(g.plan, g.snapshot, at, &whole);
+        const std::string name = std::to_string(at.x) + "," + std::to_string(at.y) + " " + std::to_string(at.width) +
+                                 "x" + std::to_string(at.height);
+
+        Picture rows = under;
+        GaugeDrawing by_rows(g.plan, g.snapshot, at, &rows);
+        for (int y = by_rows.end_row() - 1; y >= by_rows.first_row(); --y) by_rows.draw_rows(y, y + 1);
+        EXPECT_EQ(rows.pixels, whole.pixels) << name << ": a row at a time, bottom up";
+
+        Picture threaded = under;
+        GaugeDrawing by_threads(g.plan, g.snapshot, at, &threaded);
+        const int first = by_threads.first_row();
+        const int cuts[] = {first, first + 1, first + 4, first + 11, by_threads.end_row()};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&, i] { by_threads.draw_rows(cuts[i], std::max(cuts[i], cuts[i + 1])); });
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(threaded.pixels, whole.pixels) << name << ": four bands on four threads";
+    }
 }
 
 // The drawn pixels' centroid, weighted by how bright they are.
