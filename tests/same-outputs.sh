@@ -109,10 +109,14 @@ sed -n 's/^Files \(.*\.png\) and \(.*\.png\) differ$/\1\t\2/p' "$work/byte-diffe
 grep -v '\.png differ$' "$work/byte-differences.txt" >"$work/differences.txt" || true
 if [[ -s $work/png-pairs.txt ]]; then
     echo "same-outputs: $(wc -l <"$work/png-pairs.txt") PNG files differ in their bytes: comparing their pixels" >&2
-    # signatures COLUMN SET: "NAME SIGNATURE" of every listed file of one set, NAME within the set.
+    # signatures COLUMN SET: "NAME SIGNATURE" of every listed file of one set, NAME within the set;
+    # four identify at once, each into a file of its own (their lines would mix in one pipe).
     signatures() {
-        cut -f"$1" "$work/png-pairs.txt" | xargs -d '\n' -n 50 -P 4 identify -format '%i %#\n' |
-            sed "s#^$work/$2/##" | sort
+        local out=$work/signatures-$2
+        rm -rf "$out" && mkdir -p "$out"
+        cut -f"$1" "$work/png-pairs.txt" |
+            xargs -d '\n' -n 50 -P 4 sh -c 'identify -format "%i %#\n" "$@" >"$(mktemp -p "$0")"' "$out"
+        cat "$out"/* | sed "s#^$work/$2/##" | sort
     }
     signatures 1 a >"$work/pixels-a.txt"
     signatures 2 b >"$work/pixels-b.txt"
