@@ -117,13 +117,15 @@ void enlarge_rows(const Picture& target, int x, int y, int m, int first, int end
         }
         return;
     }
-    for (int by = first; by < end; ++by) {
+    // Each region pixel m times along its row; the columns outside the target stay black.
+    int begin, stop;
+    inside_columns(x, width, target.width, &begin, &stop);
+    for (int by = first; by < end && begin < stop; ++by) {
         const int64_t ty = int64_t{y} + by / m;
         if (ty < 0 || ty >= target.height) continue;
-        for (int bx = 0; bx < big->width; ++bx) {
-            const int64_t tx = int64_t{x} + bx / m;
-            if (tx >= 0 && tx < target.width) big->at(bx, by) = target.at(static_cast<int>(tx), static_cast<int>(ty));
-        }
+        const uint32_t* row = &target.pixels[static_cast<size_t>(ty) * target.width + (x + begin)];
+        uint32_t* out = &big->pixels[static_cast<size_t>(by) * big->width + static_cast<size_t>(begin) * m];
+        for (int sx = begin; sx < stop; ++sx, out += m) std::fill(out, out + m, row[sx - begin]);
     }
 }
 
@@ -143,22 +145,23 @@ void shrink_rows(const Picture& big, int m, int x, int y, int first, int end, Pi
         return;
     }
     const int area = m * m;
-    for (int sy = first; sy < end; ++sy) {
+    int begin, stop;
+    inside_columns(x, width, target->width, &begin, &stop);
+    for (int sy = first; sy < end && begin < stop; ++sy) {
         const int64_t ty = int64_t{y} + sy;
         if (ty < 0 || ty >= target->height) continue;
-        for (int sx = 0; sx < width; ++sx) {
-            const int64_t tx = int64_t{x} + sx;
-            if (tx < 0 || tx >= target->width) continue;
+        uint32_t* out = &target->pixels[static_cast<size_t>(ty) * target->width + (x + begin)];
+        for (int sx = begin; sx < stop; ++sx) {
             int r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < m; ++dy)
+            for (int dy = 0; dy < m; ++dy) {
+                const uint32_t* block = &big.pixels[static_cast<size_t>(sy * m + dy) * big.width + sx * m];
                 for (int dx = 0; dx < m; ++dx) {
-                    const uint32_t c = big.at(sx * m + dx, sy * m + dy);
-                    r += red_of(c);
-                    g += green_of(c);
-                    b += blue_of(c);
+                    r += red_of(block[dx]);
+                    g += green_of(block[dx]);
+                    b += blue_of(block[dx]);
                 }
-            target->at(static_cast<int>(tx), static_cast<int>(ty)) =
-                rgb((r + area / 2) / area, (g + area / 2) / area, (b + area / 2) / area);
+            }
+            out[sx - begin] = rgb((r + area / 2) / area, (g + area / 2) / area, (b + area / 2) / area);
         }
     }
 }

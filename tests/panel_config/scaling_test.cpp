@@ -129,7 +129,7 @@ TEST(GaugeScaling, DrawnInBandsOnThreadsItIsTheWholeDrawing) {
     // uneven heights, and drawn at once on threads give draw_gauge's pixels.
     const TestGauge g;
     const GaugeRectangle rects[] = {{0, 0, 48, 36}, {3, 2, 20, 15}, {0, 0, 150, 110}, {0, 0, 64, 48},
-                                    {5, 7, 64, 48}, {-9, -6, 70, 52}, {30, 40, 64, 48}};
+                                    {5, 7, 64, 48}, {-9, -6, 70, 52}, {-5, -4, 40, 30}, {30, 40, 64, 48}};
     for (const GaugeRectangle& at : rects) {
         Picture under(90, 70);
         for (int y = 0; y < under.height; ++y)
