@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #endif
 
 namespace fs = std::filesystem;
@@ -323,6 +324,15 @@ bool is_link(const std::string& path) {
 }
 
 unsigned long process_number() { return GetCurrentProcessId(); }
+
+bool process_running(unsigned long number) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(number));
+    if (!p) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process; any other failure: one runs
+    DWORD code = 0;
+    const bool running = !GetExitCodeProcess(p, &code) || code == STILL_ACTIVE;
+    CloseHandle(p);
+    return running;
+}
 #else
 bool NewFile::create(const std::string& path, bool* exists) {
     close();
@@ -389,4 +399,10 @@ bool is_link(const std::string& path) {
 }
 
 unsigned long process_number() { return static_cast<unsigned long>(::getpid()); }
+
+bool process_running(unsigned long number) {
+    const pid_t pid = static_cast<pid_t>(number);
+    if (pid <= 0 || static_cast<unsigned long>(pid) != number) return true;
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 #endif

@@ -106,3 +106,6 @@ bool is_link(const std::string& path);
 bool name_taken(const std::string& path);
 // This process's number, for names unique to a run.
 unsigned long process_number();
+// Whether a process of that number runs (this one included); true when it
+// cannot be told, so that nothing of a run that may still be going is removed.
+bool process_running(unsigned long number);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kLockName[] = ".panel-lock";
+// A lock holds "panel run PID\n", the process that holds it.
+constexpr FileKind kLockFile{"a folder lock", 1u << 10};
 
 // What the run created and has not handed over, for remove_unfinished_outputs.
 struct Unfinished {
@@ -82,19 +85,27 @@ bool is_digits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// NAME.panel-PID.part: a temporary file of some run.
-bool is_temp_name(const std::string& name) {
+std::string count_of(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// NAME.panel-PID.part: a temporary file of the run of process PID.
+bool is_temp_name(const std::string& name, unsigned long* run) {
     const std::string ending = ".part";
     if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
         return false;
     const std::string stem = name.substr(0, name.size() - ending.size());
     const size_t mark = stem.rfind(".panel-");
-    return mark != std::string::npos && is_digits(stem.substr(mark + 7));
+    if (mark == std::string::npos) return false;
+    const std::string digits = stem.substr(mark + 7);
+    if (!is_digits(digits)) return false;
+    *run = digits.size() <= 9 ? std::stoul(digits) : 0;  // 0: no process has that number
+    return true;
 }
 
-std::string count_of(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// This run writes nothing into a folder before it holds it: a temporary
+// file named with its own number is of an earlier process that had it.
+bool run_ended(unsigned long run) { return run == process_number() || !process_running(run); }
 
 }  // namespace
 
@@ -309,6 +320,7 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
         *error = "cannot write to " + dir + ": not a folder that can be made";
         return false;
     }
+    std::string taken_over;
     lock_path_ = path_below(dir, kLockName);
     bool exists = false;
     if (!lock_.create_lock(lock_path_, &exists)) {
@@ -319,8 +331,19 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
             release();
             return false;
         }
-        // A lock no run holds open can be removed: the run that made it has ended.
-        if (exists && remove_unheld_lock(lock_path_)) lock_.create_lock(lock_path_, &exists);
+        // A lock no run holds open can be removed: the run that made it has
+        // ended (a held one cannot be opened, to read or to remove).
+        std::string left, unread;
+        const bool read = exists && read_file(lock_path_, kLockFile, &left, &unread);
+        if (exists && remove_unheld_lock(lock_path_)) {
+            lock_.create_lock(lock_path_, &exists);
+            const std::string run = left.size() > 11 && left.rfind("panel run ", 0) == 0 && left.back() == '\n'
+                                        ? left.substr(10, left.size() - 11)
+                                        : "";
+            if (read) taken_over = "took over " + lock_path_ + ", left by " +
+                                   (is_digits(run) ? "panel run " + run : std::string("a run")) +
+                                   ", which ended without removing it";
+        }
         if (!lock_.is_open()) {
             *error = exists ? dir + " is in use by another panel run (it holds " + lock_path_ +
                                   "; if no run is using the folder, remove that file)"
@@ -338,17 +361,44 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
     lock_.write(holder.data(), holder.size());
 
     std::vector<std::string> frames, temps;
+    std::map<unsigned long, size_t> ended_runs;  // runs that ended, and how many temporary files each left
+    size_t ended = 0;
     bool events = false;
     std::error_code ec;
     for (fs::directory_iterator it(file_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = utf8_name(it->path().filename());
-        if (name == "events.log")
+        unsigned long run = 0;
+        if (name == "events.log") {
             events = true;
-        else if (is_render_output_name(name))
+        } else if (is_render_output_name(name)) {
             frames.push_back(name);
-        else if (is_temp_name(name))
+        } else if (is_temp_name(name, &run)) {
             temps.push_back(name);
+            // A link is never removed, whoever named it: it goes the way of another run's files.
+            if (run_ended(run) && !is_link(path_below(dir, name))) {
+                ++ended_runs[run];
+                ++ended;
+            }
+        }
     }
+    if (frames.empty() && !events && !temps.empty() && temps.size() == ended) {
+        // Only the temporary files of runs that died without a word (killed,
+        // or their window's X connection killed): removed, and said.
+        for (const std::string& name : temps)
+            if (!remove_file(path_below(dir, name))) {
+                *error = "cannot remove " + path_below(dir, name) + ", a temporary file of a run that ended";
+                release();
+                return false;
+            }
+        std::string said = taken_over;
+        for (const auto& [run, n] : ended_runs)
+            said += std::string(said.empty() ? "" : "; ") + "removed " +
+                    count_of(n, "temporary file", "temporary files") + " from " + dir + " left by panel run " +
+                    std::to_string(run) + ", which ended without finishing";
+        if (note) *note = said;
+        return true;
+    }
+    if (note) *note = taken_over;
     if (frames.empty() && temps.empty() && !events) return true;
     std::sort(frames.begin(), frames.end());
     std::sort(temps.begin(), temps.end());
@@ -386,7 +436,7 @@ bool OutputFolder::claim(const std::string& dir, bool force, std::string* error,
                 release();
                 return false;
             }
-    if (note) *note = "removed the output of an earlier run from " + dir + ": " + what;
+    if (note) *note += (note->empty() ? "" : "; ") + std::string("removed the output of an earlier run from ") + dir + ": " + what;
     return true;
 }
 

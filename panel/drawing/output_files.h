@@ -74,7 +74,9 @@ bool prepare_output_dir(const std::string& dir, std::string* error);
 // missing and creates DIR/.panel-lock exclusively (a lock left by a run that
 // ended is taken over); a folder another run holds is refused, and so is one
 // that holds frames, an events.log or temporary files of another run unless
-// `force`, which removes them first. The lock goes when the folder is
+// `force`, which removes them first. A folder that holds nothing but
+// temporary files of runs whose process no longer runs (runs that died
+// without a word) is not refused: they are removed, and *note says so. The lock goes when the folder is
 // released; a run that did not keep() its folder also removes the folders
 // it made, if empty.
 class OutputFolder {

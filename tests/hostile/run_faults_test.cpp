@@ -201,13 +201,18 @@ TEST_F(RunFaults, TheFolderLock) {
         // Held as a running panel holds it.
         HANDLE held = CreateFileW(lock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const char holder[] = "panel run 4711\n";
+        DWORD written = 0;
+        WriteFile(held, holder, sizeof holder - 1, &written, nullptr);
         expect_run({"a folder another run holds", render(hostile("sound")), kExitError,
                     "is in use by another panel run"});
         EXPECT_EQ(names(), std::set<std::string>{".panel-lock"});
         CloseHandle(held);
     }
-    // Left behind by a run that ended: taken over, and gone after the run.
-    expect_run({"a lock left behind", render(hostile("sound")), 0, "wrote 3 frames"});
+    // Left behind by a run that ended: taken over, said, and gone after the run.
+    const PanelRun r = expect_run({"a lock left behind", render(hostile("sound")), 0, "wrote 3 frames"});
+    EXPECT_NE(r.output.find(".panel-lock, left by panel run 4711, which ended without removing it"), std::string::npos)
+        << r.output;
     std::set<std::string> expected = frame_names(0, 2);
     expected.insert("events.log");
     EXPECT_EQ(names(), expected);
@@ -233,6 +238,75 @@ TEST_F(RunFaults, AnEarlierRunsOutputNeedsForce) {
     std::set<std::string> now = frame_names(0, 4);
     now.insert({"events.log", "notes.txt", ".panel-write-test"});
     EXPECT_EQ(names(), now) << "--force removes frames, events.log and temporary files, nothing else";
+}
+
+// A process that has ended; its handle is held, so that no new process takes its number.
+class EndedProcess {
+public:
+    EndedProcess() {
+        std::wstring command = L"\"" + fs::u8path(PANEL_EXE).wstring() + L"\" --help";
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;  // none: its help goes nowhere
+        PROCESS_INFORMATION p{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &p)) return;
+        CloseHandle(p.hThread);
+        WaitForSingleObject(p.hProcess, kRunLimitMs);
+        handle_ = p.hProcess;
+        id_ = p.dwProcessId;
+    }
+    ~EndedProcess() {
+        if (handle_) CloseHandle(handle_);
+    }
+    std::string id() const { return std::to_string(id_); }
+    bool ok() const { return handle_ != nullptr; }
+
+private:
+    HANDLE handle_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// A run that died without a word (its window's X connection killed, the
+// process terminated) leaves its temporary files: the next run into the
+// folder removes those of a process that no longer runs, and says so.
+TEST_F(RunFaults, TemporaryFilesOfARunThatDied) {
+    const EndedProcess ended;
+    ASSERT_TRUE(ended.ok());
+    write("out/frame-00000.png.panel-" + ended.id() + ".part", "half");
+    write("out/frame-00001.png.panel-" + ended.id() + ".part", "half");
+    const PanelRun r = expect_run({"temporary files of a process that ended", render(hostile("sound")), 0, "wrote 3 frames"});
+    EXPECT_NE(r.output.find("removed 2 temporary files from " + path("out") + " left by panel run " + ended.id() +
+                            ", which ended without finishing"),
+              std::string::npos)
+        << r.output;
+    std::set<std::string> expected = frame_names(0, 2);
+    expected.insert("events.log");
+    EXPECT_EQ(names(), expected);
+
+    // One of a process that runs (this test) may be of a run still going: refused as before.
+    fs::remove_all(dir_ / "out");
+    const std::string running = "frame-00000.png.panel-" + std::to_string(GetCurrentProcessId()) + ".part";
+    write("out/" + running, "half");
+    expect_run({"a temporary file of a process that runs", render(hostile("sound")), kExitError,
+                "holds the output of another run: 1 temporary file of a run that was stopped (" + running + ")"});
+    EXPECT_EQ(names(), std::set<std::string>{running});
+}
+
+// Out of memory while loading a panel's gauges: the message names the gauge it was loading.
+TEST_F(RunFaults, OutOfMemoryNamesTheGaugeBeingLoaded) {
+    std::string cfg = "[Window Titles]\nWindow00=HUD\n[Window00]\nsize_mm=1024\nvisible=1\n";
+    for (int g = 0; g < 500; ++g) {
+        char line[64];
+        std::snprintf(line, sizeof line, "gauge%02d=qelmora!qelmor, 0, 0, 1024, 768\n", g);
+        cfg += line;
+    }
+    write("panel.cfg", cfg);
+    const PanelRun r = expect_run({"500 HUD gauges", "info --panel " + quoted(path("panel.cfg")) + " --gauges " +
+                                                          quoted(fs::path(fs::u8path(QELMORA_GAU)).parent_path().u8string()),
+                                   kExitError, "panel: error: out of memory: loading gauge "});
+    const std::string tail = " of 500 of [Window00] (qelmora) of " + path("panel.cfg") +
+                             " is too large for the memory a 32-bit program can have";
+    EXPECT_NE(r.output.find(tail), std::string::npos) << r.output;
 }
 
 TEST_F(RunFaults, ModuleCallsThatNeverReturn) {
