@@ -120,6 +120,8 @@ int FlySession::run() {
         }
         window_.wait(static_cast<int>(std::ceil((next - t) * 1000.0 / frequency.QuadPart)));
     }
+    if (!window_.ended_from_outside().empty())
+        std::fprintf(stderr, "panel: %s: the run ends as Escape ends it\n", window_.ended_from_outside().c_str());
     window_.close();
     return finish();
 }

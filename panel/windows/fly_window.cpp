@@ -18,6 +18,10 @@ constexpr COLORREF kLabelBackground = RGB(0, 0, 0);
 // The smallest client area the window may be given.
 constexpr int kMinimumWidth = 160, kMinimumHeight = 120;
 constexpr DWORD kWindowedStyle = WS_OVERLAPPEDWINDOW;
+// Under Wine, the X window's id, kept by Wine's X driver on the window
+// while an X window stands for it: it goes when an X client destroys that
+// window, which Wine does not tell the program otherwise.
+const char kXWindowProperty[] = "__wine_x11_whole_window";
 
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
@@ -129,6 +133,7 @@ bool FlyWindow::open(const std::string& title, int width, int height, double sca
     UpdateWindow(window_);
     SetForegroundWindow(window_);
     SetFocus(window_);
+    has_x_window_ = GetPropA(window_, kXWindowProperty) != nullptr;
     return true;
 }
 
@@ -169,13 +174,34 @@ void FlyWindow::fit_to_client() {
 
 bool FlyWindow::pump() {
     MSG message;
-    if (window_ && !IsWindow(window_)) window_ = nullptr;  // gone without a message
+    if (window_ && !IsWindow(window_)) end_from_outside("the window was destroyed");  // gone without a message
     while (window_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) break;
+        if (message.message == WM_QUIT) {
+            end_from_outside("another program asked the window to quit (WM_QUIT)");
+            break;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    if (window_ && x_window_gone()) end_from_outside("its X window was destroyed from outside (by another X client)");
     return window_ != nullptr;
+}
+
+bool FlyWindow::x_window_gone() const { return has_x_window_ && !GetPropA(window_, kXWindowProperty); }
+
+void FlyWindow::end_from_outside(const std::string& why) {
+    if (ended_from_outside_.empty()) ended_from_outside_ = why;
+    close();
+}
+
+// Under Wine, a title sent to an X window another client has destroyed ends
+// the process (Xlib's error handler exits); Wine's X driver leaves the
+// window alone once it has read the news. So the X events that came are
+// read just before the title (the driver reads them on a wait), and the
+// title is sent at once after it, leaving only a moment in which a
+// destruction can pass unread (the next run removes what such a run left).
+void FlyWindow::read_x_events() {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
 }
 
 void FlyWindow::wait(int milliseconds) {
@@ -260,8 +286,13 @@ void FlyWindow::paint() {
 }
 
 void FlyWindow::set_title(const std::string& title) {
+    if (!window_) return;
+    // A title is an X request on the window (see read_x_events).
+    read_x_events();
+    if (x_window_gone()) return;  // the next pump() ends the run
     // The title names files and modules, in UTF-8 like every name.
-    if (window_) SetWindowTextW(window_, wide_text(title).c_str());
+    SetWindowTextW(window_, wide_text(title).c_str());
+    read_x_events();
 }
 
 void FlyWindow::toggle_help() {
@@ -377,12 +408,23 @@ LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
                 return TRUE;
             }
             break;
+        case WM_SYSCOMMAND:
+            // The close box, the window manager's close and Alt+F4 come so; a
+            // bare WM_CLOSE comes from another program.
+            if ((wparam & 0xFFF0) == SC_CLOSE) {
+                close();
+                return 0;
+            }
+            break;
         case WM_CLOSE:
-            close();
+            end_from_outside("another program closed the window (WM_CLOSE)");
             return 0;
         case WM_DESTROY:
             // Destroyed from outside, not by close(): the run ends as if closed.
-            if (hwnd == window_) window_ = nullptr;
+            if (hwnd == window_) {
+                if (ended_from_outside_.empty()) ended_from_outside_ = "the window was destroyed";
+                window_ = nullptr;
+            }
             break;
         default:
             break;

@@ -93,6 +93,10 @@ public:
     bool outlines_shown() const { return outlines_shown_; }
     void close();
     bool is_open() const { return window_ != nullptr; }
+    // Why the window closed when not by close() or its close box (another
+    // program's WM_CLOSE or WM_QUIT, its X window destroyed by another X
+    // client): "another program closed the window (WM_CLOSE)"; else empty.
+    const std::string& ended_from_outside() const { return ended_from_outside_; }
 
     // Called by the window procedure.
     LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -105,6 +109,9 @@ private:
     void draw_picture(HDC dc);
     void draw_outlines(HDC dc);
     bool picture_point(int cx, int cy, int* x, int* y) const;
+    void end_from_outside(const std::string& why);
+    bool x_window_gone() const;
+    void read_x_events();
 
     FlyWindowEvents* events_;
     HWND window_ = nullptr;
@@ -125,4 +132,6 @@ private:
     WINDOWPLACEMENT placement_{};  // before full screen
     DWORD windowed_style_ = 0;
     bool tracking_mouse_ = false;
+    bool has_x_window_ = false;  // under Wine's X driver
+    std::string ended_from_outside_;
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # fly_window_test.sh WINE_RUN WINE_PREFIX PANEL_EXE QELMORA_GAU TOVIK_GAU OVERRUN_GAU FLIGHTS_DIR WORK_DIR PANEL_CFG
+#                    WINDOW_MESSAGE_EXE X_CLOSE_PY
 #
 # Runs panel fly in its own Xvfb display and checks, with xdotool and
 # ImageMagick (installed by ./run setup):
@@ -23,9 +24,16 @@
 #     window that fits the screen;
 #   - in the build's own prefix, while a run without a display uses it, the
 #     window opens all the same;
+#   - the window closed from outside while it records, in every way an X
+#     client or another Windows program can (the window manager's close,
+#     its X window destroyed, WM_CLOSE, WM_QUIT; DestroyWindow, which
+#     Windows refuses): the run ends as Escape ends it, saying why, every
+#     frame complete; its X connection killed, the process dies, and the
+#     next run into the folder removes what it left;
 #   - render's errors and exit codes, and a module that misbehaves.
 set -uo pipefail
 wine_run=$1 build_prefix=$2 panel=$3 hud=$4 gps=$5 overrun=$6 flights=$7 work=$8 panel_cfg=$9
+window_message=${10} x_close=${11}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check() {  # check WHAT COMMAND...
@@ -378,6 +386,91 @@ first_hud_row() {  # below the heading scale, above the readouts
 hud_left=$(first_hud_row "live/$last" 330) hud_right=$(first_hud_row "live/$last" 690)
 check "the HUD's horizon line is lower on the left ($hud_left) than on the right ($hud_right)" \
     [ "${hud_left:-0}" -gt $((${hud_right:-0} + 30)) ]
+
+echo "== the window closed from outside while it records"
+# recorded_whole DIR LOG: every name in DIR is a whole frame (ending with its
+# IEND chunk) or the events.log, as many frames as LOG.out says the run
+# recorded, and no temporary file or lock is left.
+recorded_whole() {
+    local dir=$1 log=$2 said
+    said=$(sed -n 's/^recorded \([0-9]*\) frames* to .*/\1/p' "$log.out")
+    [[ -n $said && $said -gt 0 ]] || return 1
+    [[ $(ls -A "$dir" | grep -c '^frame-[0-9]*\.png$') == "$said" ]] || return 1
+    [[ -z $(ls -A "$dir" | grep -v -e '^frame-[0-9]*\.png$' -e '^events\.log$') ]] || return 1
+    for f in "$dir"/frame-*.png; do
+        [[ $(tail -c 8 "$f" | head -c 4) == IEND ]] || return 1
+    done
+}
+# died_then_cleaned WHAT DIR RUN: a run that died left half-written frames
+# in DIR; the next run into DIR is not refused, removes them, says so, and
+# leaves only its own whole frames.
+died_then_cleaned() {
+    local what=$1 dir=$2 run=$3 left
+    left=$(ls -A "$dir" | grep -c '\.part$')
+    check "$what: the process left its $left frames half-written" [ "$left" -gt 0 ]
+    start_fly "$dir-after" "$hud" --flight "$flights/approach.csv" --record "$dir" || return
+    wait_title ' frame [2-9][0-9] '
+    key Escape
+    wait_exit
+    check "$what: the next run into the folder is not refused" [ $? == 0 ]
+    check "$what: it says it removed the $left files of ${run:-the run that died}" \
+        grep -q "^panel: removed $left temporary files from $dir left by ${run:-panel run}.*, which ended without finishing" \
+        "$dir-after.err"
+    check "$what: and leaves only its own whole frames" recorded_whole "$dir" "$dir-after"
+}
+desktop="panel fly on $DISPLAY"  # the desktop of its own the window is on
+# Each way: what does it, and what the run says.
+closers=(
+    "the window manager's close (WM_DELETE_WINDOW)|python3 $x_close \$win|"
+    "its X window destroyed (xdotool windowclose)|xdotool windowclose \$win|its X window was destroyed from outside"
+    "WM_CLOSE from another program|$wine_run $window_message close '$desktop'|another program closed the window (WM_CLOSE)"
+    "WM_QUIT from another program|$wine_run $window_message quit '$desktop'|another program asked the window to quit (WM_QUIT)"
+)
+n=0
+for closer in "${closers[@]}"; do
+    IFS='|' read -r what how says <<<"$closer"
+    n=$((n + 1))
+    start_fly "closed-$n" "$hud" --flight "$flights/approach.csv" --record "closed-$n" || continue
+    wait_title ' frame [2-9][0-9] '
+    run=$(head -1 "closed-$n/.panel-lock" 2>/dev/null)
+    eval "$how"
+    wait_exit
+    rc=$?
+    if [[ $how == xdotool\ windowclose* && $rc == 1 ]] && grep -q 'BadWindow' "closed-$n.err"; then
+        # Wine's X driver may send a request on the window in the moment
+        # between its destruction and the news of it: Xlib then ends the
+        # process, as when its connection is killed.
+        echo "note: $what: Wine's X driver met the destroyed window first and Xlib ended the process"
+        died_then_cleaned "$what" "closed-$n" "$run"
+        continue
+    fi
+    check "$what ends the run with exit 0 ($(tail -1 "closed-$n.err"))" [ $rc == 0 ]
+    [[ -z $says ]] || check "$what: it says why" grep -q "^panel: .*$says.*: the run ends as Escape ends it" "closed-$n.err"
+    check "$what: every frame recorded is whole, none half-written, no lock left" recorded_whole "closed-$n" "closed-$n"
+done
+
+# DestroyWindow from another program: Windows refuses it, the run goes on.
+start_fly refused "$hud" --flight "$flights/approach.csv" --record refused || exit 1
+wait_title ' frame [2-9][0-9] '
+"$wine_run" "$window_message" destroy "$desktop" >refused.destroy 2>&1
+rc=$?
+check "DestroyWindow from another program is refused ($(cat refused.destroy))" [ $rc == 3 ]
+check "and the window still shows the flight" kill -0 "$fly_pid"
+key Escape
+wait_exit
+check "Escape then ends the run with exit 0" [ $? == 0 ]
+check "with every frame whole" recorded_whole refused refused
+
+# Its X connection killed (xdotool windowkill), Xlib ends the process at
+# once: nothing of it runs, its frames stay half-written.
+start_fly killed "$hud" --flight "$flights/approach.csv" --record killed || exit 1
+wait_title ' frame [2-9][0-9] '
+run=$(head -1 killed/.panel-lock 2>/dev/null)
+xdotool windowkill "$win"
+wait_exit
+rc=$?
+check "windowkill ends the process ($(tail -1 killed.err))" [ $rc != 0 ]
+died_then_cleaned windowkill killed "$run"
 
 echo "== errors and exit codes, as render's"
 # expect CODE MESSAGE-PART ARGS...: panel fly ARGS ends with CODE, saying MESSAGE-PART
