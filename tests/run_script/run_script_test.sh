@@ -78,6 +78,8 @@ report() {
 }
 
 install_cmd='apt-get install -y --no-install-recommends'
+# As root dpkg is told to skip its per-file syncs.
+root_install_cmd="$install_cmd -o Dpkg::Options::=--force-unsafe-io"
 
 echo "== ./run setup and what it finds installed"
 check "everything installed: nothing to do, nothing said" \
@@ -100,19 +102,19 @@ check "no i386 architecture, not root: the dpkg command too" \
 echo "== ./run setup as root"
 check "one package unknown: says what it installs, installs it, goes on" \
     "STAND_IN_UNKNOWN=fonts-liberation" setup 0 \
-    "setup: installing fonts-liberation" "setup: done" \
-    "calls:apt-get update" "calls:$install_cmd fonts-liberation"
+    "setup: apt-get install fonts-liberation" "setup: done" \
+    "calls:apt-get update" "calls:$root_install_cmd fonts-liberation"
 check "no i386 architecture: added before apt-get update" \
     "STAND_IN_NO_I386=1 STAND_IN_UNKNOWN=wine32:i386" setup 0 \
     "setup: adding the i386 architecture" "calls:dpkg --add-architecture i386
-apt-get update" "calls:$install_cmd wine32:i386"
+apt-get update" "calls:$root_install_cmd wine32:i386"
 check "./run build installs the missing package first, then builds" \
     "STAND_IN_UNKNOWN=fonts-liberation" build 0 \
-    "setup: done" "calls:$install_cmd fonts-liberation" "calls:cmake --build"
+    "setup: done" "calls:$root_install_cmd fonts-liberation" "calls:cmake --build"
 check "./run build leaves a package only the tests use (chromium) for ./run test" \
     "STAND_IN_UNKNOWN=chromium" build 0 '!calls:apt-get' "calls:cmake --build"
 check "./run setup installs every set, the tests' packages too" \
-    "STAND_IN_UNKNOWN=chromium" setup 0 "calls:$install_cmd chromium"
+    "STAND_IN_UNKNOWN=chromium" setup 0 "calls:$root_install_cmd chromium"
 check "apt-get update fails: the step is named, apt's last lines shown, exit 1" \
     "STAND_IN_UNKNOWN=fonts-liberation STAND_IN_FAIL=update" setup 1 \
     "setup: 'apt-get update' failed (exit 100)" "E: stand-in failure of apt-get update" \
@@ -123,12 +125,19 @@ check "apt-get install fails: the step is named" \
 check "the install leaves the package missing: said, exit 1" \
     "STAND_IN_UNKNOWN=fonts-liberation STAND_IN_NO_EFFECT=1" setup 1 \
     "setup: still missing after the install: fonts-liberation"
+check "./run demo, not root: every package the demo needs, in one list" \
+    "STAND_IN_UID=1000 STAND_IN_REMOVED=g++-mingw-w64-i686-posix STAND_IN_UNKNOWN=ffmpeg" demo 1 \
+    "setup: missing packages: g++-mingw-w64-i686-posix ffmpeg" '!calls:apt-get' '!calls:ninja -C'
+check "./run demo as root: the compilers, the build, ffmpeg; a failed build lets ffmpeg's install end" \
+    "STAND_IN_REMOVED=g++-mingw-w64-i686-posix STAND_IN_UNKNOWN=ffmpeg STAND_IN_FAIL=ninja" demo 1 \
+    "calls:$root_install_cmd g++-mingw-w64-i686-posix" "calls:ninja -C" "calls:$root_install_cmd ffmpeg" \
+    "setup: done (video)" "demo: the build failed (above)"
 # Under sudo, the build folder and the log stay the user's (checked for
 # another user when the test runs as root, else for the test's own user).
 sudo_uid=$UID
 [[ $EUID == 0 ]] && sudo_uid=4321
 check "under sudo: says what it installs, the build folder stays the user's" \
-    "STAND_IN_UNKNOWN=ffmpeg SUDO_UID=$sudo_uid SUDO_GID=$sudo_uid" setup 0 "setup: installing ffmpeg"
+    "STAND_IN_UNKNOWN=ffmpeg SUDO_UID=$sudo_uid SUDO_GID=$sudo_uid" setup 0 "setup: apt-get install ffmpeg"
 owner=$(stat -c %u:%u "$scratch/tree/build" "$scratch/tree/build/setup.log" | sort -u)
 if [[ $owner == "$sudo_uid:$sudo_uid" ]]; then report "  the build folder's owner"; else report "  the build folder's owner" "owned by $owner"; fi
 unset SUDO_UID SUDO_GID

@@ -8,7 +8,7 @@
 #   STAND_IN_NO_I386      1: the i386 architecture is not enabled
 #   STAND_IN_ARCHES       file of the architectures added with dpkg --add-architecture
 #   STAND_IN_INSTALLED    file of packages apt-get installed (then installed)
-#   STAND_IN_FAIL         update, install (apt-get) or cmake: that one fails
+#   STAND_IN_FAIL         update, install (apt-get), cmake or ninja: that one fails
 #   STAND_IN_NO_EFFECT    1: apt-get install succeeds but installs nothing
 write_stand_ins() {
     local bin=$1
@@ -55,7 +55,13 @@ if [[ $STAND_IN_FAIL == "$1" ]]; then
     exit 100
 fi
 if [[ $1 == install && $STAND_IN_NO_EFFECT != 1 ]]; then
-    for p in "$@"; do [[ $p == -* || $p == install ]] || echo "$p" >>"$STAND_IN_INSTALLED"; done
+    option_value=0  # the word after -o is an option's value, not a package
+    for p in "$@"; do
+        if [[ $option_value == 1 ]]; then option_value=0
+        elif [[ $p == -o ]]; then option_value=1
+        elif [[ $p != -* && $p != install ]]; then echo "$p" >>"$STAND_IN_INSTALLED"
+        fi
+    done
 fi
 exit 0
 TOOL
@@ -71,6 +77,14 @@ while [[ $# -gt 0 ]]; do
     if [[ $1 == -B ]]; then mkdir -p "$2" && touch "$2/build.ninja"; fi
     shift
 done
+TOOL
+    cat >"$bin/ninja" <<'TOOL'
+#!/usr/bin/env bash
+echo "ninja $*" >>"$STAND_IN_CALLS"
+if [[ $STAND_IN_FAIL == ninja ]]; then
+    echo "ninja: build stopped: stand-in failure"
+    exit 1
+fi
 TOOL
     chmod +x "$bin"/*
 }
