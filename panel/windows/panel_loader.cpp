@@ -200,21 +200,25 @@ void LoadedPanel::run_frame(int frame, FlightState* flight, PanelSnapshots* out)
     gauges.run_frame(frame, flight, out);
 }
 
-Picture LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots) const {
+void LoadedPanel::draw(size_t w, const PanelSnapshots& snapshots, Picture* picture) const {
     const LoadedWindow& lw = windows[w];
-    Picture picture = lw.background.width > 0 ? lw.background : Picture(lw.layout.width, lw.layout.height);
-    if (lw.background.width == 0 && scene && !lw.gauges.empty()) {
+    if (lw.background.width > 0) {
+        *picture = lw.background;  // copied into the pixels it has
+    } else if (scene && !lw.gauges.empty()) {
         // The outside view, drawn for the window's design size.
         Picture view(std::max(1, static_cast<int>(lw.design_width)), std::max(1, static_cast<int>(lw.design_height)));
         const FrameSnapshot& first = snapshots[lw.gauges[0].in_set];
         draw_outside_view(first.pitch, first.bank, &view);
-        picture = resample(view, lw.layout.width, lw.layout.height);
+        *picture = resample(view, lw.layout.width, lw.layout.height);
+    } else if (picture->width == lw.layout.width && picture->height == lw.layout.height) {
+        std::fill(picture->pixels.begin(), picture->pixels.end(), 0u);
+    } else {
+        *picture = Picture(lw.layout.width, lw.layout.height);
     }
     for (const LoadedGauge& g : lw.gauges) {
         const GaugePlace& r = g.rect;
-        draw_gauge(g.host->plan(), snapshots[g.in_set], GaugeRectangle{r.x, r.y, r.width, r.height}, &picture);
+        draw_gauge(g.host->plan(), snapshots[g.in_set], GaugeRectangle{r.x, r.y, r.width, r.height}, picture);
     }
-    return picture;
 }
 
 bool LoadedPanel::click(size_t w, int x, int y, bool right_button, std::string* what, PanelClick* taken) {

@@ -69,8 +69,15 @@ public:
 
     // Runs every gauge of every window one frame.
     void run_frame(int frame, FlightState* flight, PanelSnapshots* out);
-    // Window `w` as the frame shows it.
-    Picture draw(size_t w, const PanelSnapshots& snapshots) const;
+    // Window `w` as the frame shows it, into *picture: its pixels are drawn
+    // over where it has the window's size, so that a worker drawing frame
+    // after frame allocates nothing.
+    void draw(size_t w, const PanelSnapshots& snapshots, Picture* picture) const;
+    Picture draw(size_t w, const PanelSnapshots& snapshots) const {
+        Picture picture;
+        draw(w, snapshots, &picture);
+        return picture;
+    }
     // A click at pixel (x, y) of window `w`, to the topmost gauge whose
     // mouse area takes it; false with *what saying why none did. *taken,
     // when asked for, tells which gauge and area took it.

@@ -58,7 +58,7 @@ int run(const RenderPanelArgs& a) {
     for (size_t w = 0; w < panel.windows.size(); ++w) {
         target.pictures.push_back(RenderPicture{LoadedPanel::folder_name(*panel.windows[w].config),
                                                 [&panel, w](const std::vector<FrameSnapshot>& s, Picture* picture) {
-                                                    *picture = panel.draw(w, s);
+                                                    panel.draw(w, s, picture);
                                                 }});
         target.pixels += static_cast<int64_t>(panel.windows[w].layout.width) * panel.windows[w].layout.height;
     }
