@@ -331,8 +331,7 @@ void keep_within(const PictureIndex::Runs& window, int shift, Spans* spans, Span
 // that it is off by less than kSlack; where the point is that close to no
 // texel boundary, its first taps are known and SampleReach says whether
 // they read anything; elsewhere the pixel is drawn as ever. The span is
-// first cut to where the point lies near the picture, so that the
-// fixed-point figures stay in range.
+// first cut to where the point lies near the picture.
 void draw_within_reach(const Picture& picture, const SampleReach& reach, const GaugeToPicture& m, const PixelRun& s,
                        int gy, Picture* frame) {
     constexpr double kOne = 65536;
@@ -344,16 +343,25 @@ void draw_within_reach(const Picture& picture, const SampleReach& reach, const G
     const PixelRun across = columns_where(m.xx, cx, -3, picture.width + 3, s.begin, s.end);
     const PixelRun down = columns_where(m.yx, cy_row, -3, picture.height + 3, s.begin, s.end);
     const int begin = std::max(across.begin, down.begin), end = std::min(across.end, down.end);
-    // To the nearest unit (within the range, so the conversion cannot overflow).
+    // To the nearest unit; only for figures within kFar texels, which cannot overflow.
+    constexpr double kFar = 30000;
     const auto units = [](double v) {
         const double r = v * kOne + 0.5;
         const int32_t t = static_cast<int32_t>(r);
         return t - (r < t ? 1 : 0);
     };
-    const int32_t step_x = units(m.xx), step_y = units(m.yx);
+    const auto near = [](double v) { return std::fabs(v) < kFar; };
     for (int start = begin; start < end; start += kStretch) {
-        int32_t fx = units(m.xx * (start + 0.5) + cx), fy = units(m.yx * (start + 0.5) + cy_row);
         const int stop = std::min(end, start + kStretch);
+        const double first_x = m.xx * (start + 0.5) + cx, first_y = m.yx * (start + 0.5) + cy_row;
+        const double last_x = m.xx * (stop - 0.5) + cx, last_y = m.yx * (stop - 0.5) + cy_row;
+        if (!(near(first_x) && near(first_y) && near(last_x) && near(last_y) && near(m.xx) && near(m.yx))) {
+            // The cut's pixel of margin can lie far from the picture: sampled as ever.
+            for (int gx = start; gx < stop; ++gx) draw_sampled(picture, m, gx, gy, frame);
+            continue;
+        }
+        int32_t fx = units(first_x), fy = units(first_y);
+        const int32_t step_x = units(m.xx), step_y = units(m.yx);
         for (int gx = start; gx < stop; ++gx, fx += step_x, fy += step_y) {
             const int a = (fx - kSlack) >> 16, b = (fy - kSlack) >> 16;
             const bool known = a == (fx + kSlack) >> 16 && b == (fy + kSlack) >> 16;

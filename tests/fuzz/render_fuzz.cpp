@@ -9,8 +9,9 @@
 // attitude, renders the frame, and runs the needle rules (calibration
 // directions, calibrated angle, rate limit) on the same values; then sends
 // a click through a mouse-area list of any boxes. Nothing may crash, read
-// or write outside a picture, or overflow; the frame keeps its size, and a
-// click lands on an area of the list that holds the point.
+// or write outside a picture, or overflow; the frame keeps its size, drawn
+// again through the pictures' index (as the panel draws) it is the same,
+// and a click lands on an area of the list that holds the point.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "interface/element_kinds.h"
 #include "panel/drawing/compositor.h"
 #include "engine/mouse_dispatch.h"
+#include "panel/drawing/picture_index.h"
 #include "panel/drawing/placement.h"
 
 namespace {
@@ -113,6 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    frame.pixels.size() == static_cast<size_t>(plan.width) * plan.height,
                "the frame changed size");
     for (uint32_t p : frame.pixels) FUZZ_CHECK(p <= 0xFFFFFF, "pixel 0x%x is not a colour", p);
+    // Drawing through the pictures' index skips only what cannot change: the same pixels.
+    GaugePlan indexed = plan;
+    index_plan(&indexed);
+    Picture through_index(plan.width, plan.height);
+    render_frame(indexed, snapshot, options, &through_index);
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+        FUZZ_CHECK(through_index.pixels[i] == frame.pixels[i], "pixel %zu is 0x%x through the index, 0x%x without", i,
+                   through_index.pixels[i], frame.pixels[i]);
 
     MouseArea areas[9] = {};
     const int count = static_cast<int>(in.pick(9));
