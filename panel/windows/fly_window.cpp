@@ -76,6 +76,33 @@ std::string no_window_reason(DWORD code) {
            "use it (xdpyinfo -display " + display + " tells)?";
 }
 
+// The screen of `window` and its work area. Wine keeps the screen's metrics
+// of the first program that ran in its prefix: after runs without a display
+// (the nominal 1024 x 768) they stay smaller than the display's current
+// mode until another program sets them. The current mode is the screen's
+// real size, so a larger one grows both rectangles to it.
+bool screen_of(HWND window, RECT* monitor_rect, RECT* work) {
+    MONITORINFOEXA monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+    *monitor_rect = monitor.rcMonitor;
+    *work = monitor.rcWork;
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    if (!EnumDisplaySettingsA(monitor.szDevice, ENUM_CURRENT_SETTINGS, &mode)) return true;
+    const LONG grow_x = static_cast<LONG>(mode.dmPelsWidth) - (monitor_rect->right - monitor_rect->left);
+    const LONG grow_y = static_cast<LONG>(mode.dmPelsHeight) - (monitor_rect->bottom - monitor_rect->top);
+    if (grow_x > 0 && grow_y >= 0) {
+        monitor_rect->right += grow_x;
+        work->right += grow_x;
+    }
+    if (grow_y > 0 && grow_x >= 0) {
+        monitor_rect->bottom += grow_y;
+        work->bottom += grow_y;
+    }
+    return true;
+}
+
 }  // namespace
 
 void use_desktop_of_display() {
@@ -112,10 +139,8 @@ bool FlyWindow::open(const std::string& title, int width, int height, double sca
         return false;
     }
     // The largest client area the work area of the window's screen holds.
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    RECT work{0, 0, 1024, 768};
-    if (GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) work = monitor.rcWork;
+    RECT screen{0, 0, 1024, 768}, work = screen;
+    screen_of(window_, &screen, &work);
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, 0);
     const int room_width = (work.right - work.left) - (frame.right - frame.left);
@@ -305,10 +330,8 @@ void FlyWindow::toggle_full_screen() {
     if (!full_screen_) {
         placement_.length = sizeof placement_;
         GetWindowPlacement(window_, &placement_);
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        if (!GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-        const RECT& r = monitor.rcMonitor;
+        RECT r, work;
+        if (!screen_of(window_, &r, &work)) return;
         SetWindowLongA(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
         SetWindowPos(window_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
@@ -367,6 +390,16 @@ LRESULT FlyWindow::handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
             auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
             info->ptMinTrackSize.x = least.right - least.left;
             info->ptMinTrackSize.y = least.bottom - least.top;
+            // The largest and the maximised size follow the screen's real size, as above.
+            RECT screen, work;
+            if (screen_of(hwnd, &screen, &work)) {
+                RECT frame{0, 0, 0, 0};
+                AdjustWindowRectEx(&frame, kWindowedStyle, FALSE, 0);
+                info->ptMaxTrackSize.x = std::max<LONG>(info->ptMaxTrackSize.x, screen.right - screen.left + (frame.right - frame.left));
+                info->ptMaxTrackSize.y = std::max<LONG>(info->ptMaxTrackSize.y, screen.bottom - screen.top + (frame.bottom - frame.top));
+                info->ptMaxSize.x = std::max<LONG>(info->ptMaxSize.x, work.right - work.left + (frame.right - frame.left));
+                info->ptMaxSize.y = std::max<LONG>(info->ptMaxSize.y, work.bottom - work.top + (frame.bottom - frame.top));
+            }
             return 0;
         }
         case WM_KEYDOWN:

@@ -23,7 +23,8 @@
 #     at the gauge point under it; F11 fills the screen; --scale 4 opens a
 #     window that fits the screen;
 #   - in the build's own prefix, while a run without a display uses it, the
-#     window opens all the same;
+#     window opens all the same; in a prefix made without a display, it
+#     still opens as large as the screen holds;
 #   - the window closed from outside while it records, in every way an X
 #     client or another Windows program can (the window manager's close,
 #     its X window destroyed, WM_CLOSE, WM_QUIT; DestroyWindow, which
@@ -154,6 +155,20 @@ wait_exit
 check "and Escape ends it with exit 0" [ $? == 0 ]
 kill "$busy" 2>/dev/null
 wait "$busy" 2>/dev/null
+
+echo "== a prefix made without a display: the window still knows the screen's size"
+# Such a prefix keeps the nominal 1024 x 768 screen of its first program;
+# the HUD at twice its size must still open whole on the 2400 x 1900 screen.
+mkdir stale-prefix
+(export WINEPREFIX=$work/stale-prefix; env -u DISPLAY wineboot -i >/dev/null 2>&1; wineserver -w)
+WINEPREFIX=$work/stale-prefix start_fly stale "$hud" --flight "$flights/approach.csv" --scale 2 &&
+    wait_title ' frame [0-9]+ ' &&
+    check "in a prefix made without a display, --scale 2 opens at twice the size, not shrunk ('$(title | grep -o 'shown at [0-9]*%')')" \
+        bash -c "xdotool getwindowname $win | grep -q 'shown at 200%'"
+[[ -n $win ]] && key Escape
+wait_exit
+check "and Escape ends it with exit 0" [ $? == 0 ]
+WINEPREFIX=$work/stale-prefix wineserver -k 2>/dev/null
 
 echo "== played back, recorded, paused, clicked, saved"
 # Gauge points: the mode area (110, 51, 28 x 49), the guidance-cue area
