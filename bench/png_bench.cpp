@@ -13,7 +13,6 @@
 
 #include "bench/bench_support.h"
 #include "panel/drawing/output_files.h"
-#include "panel/drawing/parallel_for.h"
 #include "panel/drawing/png_encoder.h"
 
 // The measured routine; callgrind collects inside it by name.
@@ -71,7 +70,6 @@ int main(int argc, char** argv) {
         }
         frames.push_back(std::move(picture));
     }
-    set_parallel_helpers(0);
     std::vector<uint8_t> png;
     size_t bytes = 0;
     if (callgrind) {

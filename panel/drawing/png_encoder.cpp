@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "panel/drawing/parallel_for.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -513,10 +512,10 @@ void encode_png(const Picture& picture, std::vector<uint8_t>* out) {
     std::vector<Strip> strips = kept_strips().take();
     const int count = std::max(1, (height + kStripRows - 1) / kStripRows);
     if (static_cast<int>(strips.size()) < count) strips.resize(count);
-    parallel_for(count, [&](int i) {
+    for (int i = 0; i < count; ++i) {
         const int first_row = i * kStripRows;
         encode_strip(picture, first_row, std::min(kStripRows, height - first_row), i == 0, i == count - 1, &strips[i]);
-    });
+    }
 
     std::vector<uint8_t>& png = *out;
     size_t total = 8 + 25 + 12 + kAdlerBytes;

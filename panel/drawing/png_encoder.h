@@ -10,9 +10,11 @@
 // encoding costs about one pass over the pixels.
 //
 // Each strip of 32 rows is a block and an IDAT chunk of its own, made
-// apart (on helper threads where parallel_for has them) and joined in
-// order into one zlib stream. The strips are fixed, so that a picture's
-// bytes are the same whatever the threads.
+// apart and joined in order into one zlib stream (its Adler-32 combined
+// from the strips'). The strips are fixed, so that a picture's bytes
+// would stay the same if its strips were ever encoded on several threads;
+// today the render's workers each encode frames of their own, which keeps
+// every core busy already.
 //
 //   std::vector<uint8_t> png = encode_png(frame);
 //   encode_png(frame, &png);  // into png, reusing its memory

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "panel/drawing/parallel_for.h"
 #include "panel/drawing/png_encoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -162,11 +161,9 @@ TEST(PngEncoder, EveryPictureComesBackPixelForPixelWithRightChecksums) {
 TEST(PngEncoder, TheBytesDoNotDependOnTheThreads) {
     const Picture pictures[] = {frame_like(1024, 768), noise(300, 200, 4), runs(640, 97)};
     for (const Picture& p : pictures) {
-        set_parallel_helpers(0);
         const std::vector<uint8_t> alone = encode_png(p);
-        set_parallel_helpers(7);
         for (int again = 0; again < 5; ++again) EXPECT_TRUE(encode_png(p) == alone) << p.width << "x" << p.height;
-        // Frames encoded at once on several threads, each split over whatever cores are left.
+        // Frames encoded at once on several threads, each with strips kept from its own earlier frames.
         std::vector<std::vector<uint8_t>> each(4);
         std::vector<std::thread> threads;
         for (auto& png : each) threads.emplace_back([&p, &png] { png = encode_png(p); });
