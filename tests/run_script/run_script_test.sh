@@ -78,8 +78,11 @@ report() {
 }
 
 install_cmd='apt-get install -y --no-install-recommends'
-# As root dpkg is told to skip its per-file syncs.
-root_install_cmd="$install_cmd -o Dpkg::Options::=--force-unsafe-io"
+# As root in a chroot or a container (as CI runs), dpkg is told to skip its per-file syncs.
+root_install_cmd=$install_cmd
+if ischroot 2>/dev/null || [[ -f /.dockerenv || -f /run/.containerenv ]]; then
+    root_install_cmd="$install_cmd -o Dpkg::Options::=--force-unsafe-io"
+fi
 
 echo "== ./run setup and what it finds installed"
 check "everything installed: nothing to do, nothing said" \
