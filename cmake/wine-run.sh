@@ -4,7 +4,9 @@
 # Without a program it only makes the prefix.
 set -e
 prefix="@GAUGE_WINE_PREFIX@"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+# No crash debugger: with it a program that crashes exits 0 after its dump,
+# and a test that crashed would pass; without it the exit code is the fault's.
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" WINEARCH=win32
 # Wine names Unix files in the locale's encoding: without a UTF-8 locale no
 # name outside ASCII (out/é, 日本) can be made. C.UTF-8 is in every glibc.
 case "$(locale charmap 2>/dev/null)" in

@@ -12,6 +12,7 @@
 
 #include "panel/drawing/contact_sheet.h"
 #include "panel/drawing/file_io.h"
+#include "panel/drawing/frame_pool.h"
 #include "panel/drawing/output_files.h"
 
 namespace fs = std::filesystem;
@@ -201,6 +202,46 @@ TEST(PictureSizes, CannotWrap) {
     EXPECT_FALSE(lay_out_sheet({{32750, 1}, {1, 65491}}, 2, &layout, &why));
     EXPECT_TRUE(lay_out_sheet({{512, 384}, {512, 384}}, 2, &layout, &why)) << why;
     EXPECT_EQ(layout.width, 2 * (512 + 12) + 12);
+}
+
+// Render workers write their frames and end with their pool, run after run:
+// whatever a worker keeps for itself (PNG buffers, the folder's name) must
+// be given back safely as its thread ends. Under Wine a thread-local object
+// with a destructor corrupted the heap at thread exit, and a later
+// allocation crashed: this test failed three runs in five with such objects.
+TEST_F(OutputFiles, WorkersThatWriteFramesEndCleanlyPoolAfterPool) {
+    constexpr int kPools = 60, kThreads = 32, kFrames = 64;
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    for (int p = 0; p < kPools; ++p) {
+        OutputBatch batch;
+        {
+            FramePool pool(kThreads, "a frame");
+            for (int f = 0; f < kFrames; ++f)
+                pool.push([&, p, f](Picture* scratch) {
+                    *scratch = Picture(320 + f, 240, static_cast<uint32_t>(p << 16 | f));
+                    // Two folders taken in turn, as a panel's windows are.
+                    const std::string name =
+                        (f % 2 ? "a/" : "b/") + std::to_string(p) + "-" + std::to_string(f) + ".png";
+                    std::string why;
+                    if (!batch.add_png(path(name), *scratch, &why)) pool.fail(why);
+                });
+            pool.finish();
+            ASSERT_EQ(pool.failure(), "") << "pool " << p;
+        }
+        std::string error;
+        ASSERT_TRUE(batch.place(&error)) << error;
+        batch.keep();
+    }
+    size_t files = 0;
+    for (const char* folder : {"a", "b"})
+        files += static_cast<size_t>(std::distance(fs::directory_iterator(dir_ / folder), fs::directory_iterator()));
+    EXPECT_EQ(files, static_cast<size_t>(kPools * kFrames));
+    Picture last;
+    std::string error;
+    ASSERT_TRUE(read_png(path("a/59-63.png"), &last, &error)) << error;
+    EXPECT_EQ(last.width, 383);
+    EXPECT_EQ(last.at(3, 3), static_cast<uint32_t>(59 << 16 | 63));
 }
 
 }  // namespace
