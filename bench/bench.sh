@@ -78,23 +78,31 @@ echo
 echo "== 3. Threads: panel render --video - over the approach (one frame in three), medians of 3 runs"
 panel=$win32/panel/panel.exe
 video=(render "$hud" --flight flights/approach.csv --every 3 --scene --mode 1 --click 0:512,300 --video -)
-# seconds_of ARGS...: the median time of three runs of panel.exe with ARGS, its video dropped.
-seconds_of() {
-    local times=() r start
-    for r in 1 2 3; do
-        start=$(date +%s.%N)
-        "$wine" "$panel" "$@" >/dev/null 2>"$scratch/render.err" ||
-            { echo "bench: panel $* failed:" >&2; tail -n 3 "$scratch/render.err" >&2; return 1; }
-        times+=("$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | sed -n 2p
+# seconds_once ARGS...: the time of one run of panel.exe with ARGS, its video dropped.
+seconds_once() {
+    local start
+    start=$(date +%s.%N)
+    "$wine" "$panel" "$@" >/dev/null 2>"$scratch/render.err" ||
+        { echo "bench: panel $* failed:" >&2; tail -n 3 "$scratch/render.err" >&2; return 1; }
+    awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }'
 }
-default_s=$(seconds_of "${video[@]}")
+# Each round runs every count once, so that a busy moment of a shared
+# machine falls on all of them alike; each figure is the median of its three.
+settings=(default 1 2 4 8 "$(nproc)")
+declare -A times=()
+for round in 1 2 3; do
+    for n in "${settings[@]}"; do
+        if [[ $n == default ]]; then t=$(seconds_once "${video[@]}"); else t=$(seconds_once "${video[@]}" --threads "$n"); fi
+        [[ -n $t ]] || exit 1
+        times[$n]+="$t "
+    done
+done
+median_of() { printf '%s\n' ${times[$1]} | sort -g | sed -n 2p; }
+default_s=$(median_of default)
 printf '  %-24s %8.2f s\n' "default thread count" "$default_s"
 best_s="" best_n=""
-counts=(1 2 4 8 "$(nproc)")
-for n in "${counts[@]}"; do
-    s=$(seconds_of "${video[@]}" --threads "$n")
+for n in "${settings[@]:1}"; do
+    s=$(median_of "$n")
     printf '  %-24s %8.2f s\n' "--threads $n" "$s"
     if [[ -z $best_s ]] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s best_n=$n; fi
 done
