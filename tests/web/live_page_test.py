@@ -80,8 +80,11 @@ def fits(state):
 def run_checks(page, url, rows_port, events, fixture, screenshot):
     screen(page, *TABLET)
     page.goto(url + "?live=1")
-    state = wait_state(page, lambda s: "waiting for data" in s["status"], 30)
-    check("waiting for data" in state["status"], f"before the first row the page waits for data ({state['status']!r})")
+    # Rows sent before the page's stream is open reach no page: wait until the
+    # server has named its source to the page.
+    state = wait_state(page, lambda s: "waiting for data" in s["status"] and "live from udp:" in s["status"], 30)
+    check("waiting for data" in state["status"] and "live from udp:" in state["status"],
+          f"before the first row the page, listening, waits for data ({state['status']!r})")
     check(fits(state), f"on a {TABLET[0]} x {TABLET[1]} screen the HUD fits the width "
           f"({state['hudLeft']:.0f} to {state['hudRight']:.0f} of {state['width']})")
     check(not state["player"] and not state["controls"], "the player and the flight controls fold away")
