@@ -59,7 +59,7 @@ const OptionEntry kOptions[] = {
      "gauge; with --panel, behind the windows that have no background (a head-up display's window)",
      false, [](const std::string&, V* v) { return v->scene = true; }},
     {Opt::threads, "--threads", "N", "a whole number from 1 to 64",
-     "drawing threads, 1 to 64 (default: the processor's cores, at most 8)", false,
+     "drawing threads, 1 to 64 (default: the processor's cores, at most 8; for --video at most 4)", false,
      [](const std::string& s, V* v) { return parse_int_in(s, 1, 64, &v->threads); }},
     {Opt::timeout, "--timeout", "S", "seconds from 0 (no limit) to 86400",
      "seconds a call into a module may take before the run is stopped as hung (default 5; loading a module 12 "

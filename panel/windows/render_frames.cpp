@@ -40,18 +40,21 @@ int video_waiting_limit(int threads, int per_job, int64_t pixels) {
 
 }  // namespace
 
-int default_render_threads() {
+int default_render_threads(bool video) {
     // Beyond eight the frames come no faster (the module's thread sets the
     // pace; measured on 15 cores, 15 threads were no faster than 8), and
-    // each thread holds a frame of memory.
-    constexpr int kMostByDefault = 8;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMostByDefault);
+    // each thread holds a frame of memory. A video's frames go out in order
+    // through one pipe: there four threads were as fast as eight or faster
+    // (on 15 cores, runs of each count in turn: 1.17 s against 1.64 s, 1.44
+    // against 1.59 s), the extra ones only waiting their turn.
+    constexpr int kMostByDefault = 8, kMostForVideo = 4;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, video ? kMostForVideo : kMostByDefault);
 }
 
 bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWriting& writing, int* written,
                    int* last_written, std::string* error, std::string* write_failure) {
-    const int threads = writing.threads > 0 ? writing.threads : default_render_threads();
     const bool video = writing.video && writing.video->active();
+    const int threads = writing.threads > 0 ? writing.threads : default_render_threads(video);
     const size_t per_job = static_cast<size_t>(frames_per_job(target.pixels));
     const int digits = run.digits();
     std::vector<std::string> folders;

@@ -52,5 +52,6 @@ struct RenderWriting {
 bool render_frames(FrameRun& run, const RenderTarget& target, const RenderWriting& writing, int* written,
                    int* last_written, std::string* error, std::string* write_failure);
 
-// The drawing threads a render uses when --threads does not say.
-int default_render_threads();
+// The drawing threads a render uses when --threads does not say: the
+// cores, at most 8, and at most 4 for a video.
+int default_render_threads(bool video);
